@@ -1161,6 +1161,12 @@ void _udp::client_leave(const PeerAddress& server, uint8_t serviceId, bool resen
 {
     _lock lock(kLockUdp);
     if (ClientConnection* c = findConnection(server, serviceId)) {
+        // A join the server never answered has nothing to leave: the connection goes at once.
+        if (c->state == USS_CLIENT_JOINING) {
+            c->state = USS_CLIENT_NONE;
+            removeMasterContact(server);
+            return;
+        }
         if (!resending)
             c->state = USS_CLIENT_LEAVING;
         // The second number says how far this client holds the server's packages without a gap.

@@ -3,16 +3,21 @@
 # display, with its own HOME and XDG folders and its own UDP port) play the sample level with the
 # computer player on, the clients talking to the server through the loss-and-delay relay
 # (build/tools/zq_udprelay). The server logs its state hashes every 250 ticks into its messages;
-# each client logs its own beside the host's at the same point of the host's messages. The run
-# fails on a client whose resource networks differ from the host's, a desync, an error box, a
-# client that left, or a wait that ran out. Waits are on log lines, never fixed sleeps.
+# each client logs its own beside the host's at the same point of the host's messages (a client's
+# clock and tick follow the host's frames, so both are at the same tick). The run fails on a client
+# whose resource networks differ from the host's (with -strict also its whole state), a desync, an
+# error box, a client that left, or a wait that ran out; for a differing whole state it names the
+# save blocks that differ at the first ticks. Waits are on log lines, never fixed sleeps.
 #
 # usage: scripts/netplay-e2e.sh [-build DIR] [-ticks N] [-loss PERCENT] [-delay MS] [-minutes M]
-#                               [-rejoin] [-keep DIR]
+#                               [-rejoin] [-keep DIR] [-dumps] [-strict]
 #   -ticks N     game ticks of 40 ms the clients must have compared (default 3000: 2 minutes)
 #   -minutes M   instead: play on for M minutes of wall-clock time (the soak run)
 #   -rejoin      between games the second client is killed and a new one joins the next game
 #   -keep DIR    the run's folders and logs go there (default: a temporary folder, removed)
+#   -dumps       host and clients also log their whole state at each compared tick ("[dump]" lines)
+#   -strict      a whole state that differs from the host's fails the run (without: it is reported,
+#                and only the resource networks, desyncs, error boxes and players that left fail it)
 # Needs: Xvfb. Prints a summary: compared ticks, equal hashes, errors, server RSS at start and end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +28,8 @@ delay=20
 minutes=0
 rejoin=0
 keep=
+dumps=
+strict=0
 while [[ $# -gt 0 ]]; do
   case $1 in
     -build) build=$(cd "$2" && pwd); shift 2 ;;
@@ -32,7 +39,9 @@ while [[ $# -gt 0 ]]; do
     -minutes) minutes=$2; shift 2 ;;
     -rejoin) rejoin=1; shift ;;
     -keep) keep=$2; shift 2 ;;
-    *) sed -n 2,16p "$0"; exit 2 ;;
+    -dumps) dumps=hashDumps=1; shift ;;
+    -strict) strict=1; shift ;;
+    *) sed -n 2,21p "$0"; exit 2 ;;
   esac
 done
 game=$build/app/brimel
@@ -128,7 +137,7 @@ rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 
 # ---- the server ----
 server_port=$(free_port)
-server_home=$(make_home server "$server_port" "startPlayers=2")
+server_home=$(make_home server "$server_port" "startPlayers=2${dumps:+,$dumps}")
 server_in=$work/server.in
 mkfifo "$server_in"
 (cd "$data" && exec env $(player_env "$server_home") "$game" -gamedir:"$data" -ds:e2e -nosound -lfi \
@@ -150,7 +159,7 @@ relay_port=$(grep -oE "port [0-9]+" "$work/relay.log" | head -1 | cut -d' ' -f2)
 
 # ---- the clients ----
 start_client() {
-  local n=$1
+  local n=$1 port=${2:-$relay_port} extra=${3:-$dumps}
   local display=$(( 100 + (RANDOM % 300) * 2 + n ))
   while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + 2)); done
   Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb$n.log" 2>&1 &
@@ -161,9 +170,9 @@ start_client() {
     sleep 0.1  # the poll interval of the display socket
   done
   local home
-  home=$(make_home "client$n" "$(free_port)" "")
+  home=$(make_home "client$n" "$(free_port)" "$extra")
   (cd "$data" && exec env $(player_env "$home") DISPLAY=":$display" "$game" -gamedir:"$data" -windowed -nosound -lfi \
-    -xfjs:127.0.0.1:"$relay_port" >"$work/client$n.log" 2>"$work/client$n.err") &
+    -xfjs:127.0.0.1:"$port" >"$work/client$n.log" 2>"$work/client$n.err") &
   local pid=$!
   pids+=("$pid")
   eval "client${n}_pid=$pid"
@@ -177,6 +186,26 @@ for n in 1 2; do
   eval "log=\$client${n}_log"
   wait_for "$log" "menu: menu_switchToInGameMenu" 180 "client $n in the level"
 done
+
+# ---- a join that cannot arrive ----
+# Through a relay that passes the session query but drops every datagram of the game's sessions,
+# a client finds the session, gets no player slot and gives up after its join timeout with a line
+# naming the host and the time, leaving the session; the running game is not touched.
+"$relay" -target:"$server_port" -dropservice:255 -seed:9 >"$work/relay-cut.log" 2>&1 &
+pids+=("$!")
+wait_for "$work/relay-cut.log" "zq_udprelay: port [0-9]+" 10 "the cut relay's port"
+cut_port=$(grep -oE "port [0-9]+" "$work/relay-cut.log" | head -1 | cut -d' ' -f2)
+start_client 9 "$cut_port" "joinTimeout=3000"
+wait_for "$client9_log" "no player slot from the host at 127.0.0.1:$cut_port within 3000 ms: the join is given up" 90 \
+  "client 9 giving up its join"
+end=$((SECONDS + 10))
+until sed -n '/the join is given up/,$p' "$client9_log" | grep -q "css_quit"; do
+  ((SECONDS < end)) || fail "client 9 did not leave the session it could not join"
+  sleep 0.2  # the poll interval of the log file
+done
+kill -0 "$client9_pid" 2>/dev/null || fail "client 9 ended after its join was given up"
+kill "$client9_pid" 2>/dev/null || true
+echo "netplay-e2e: a join that cannot arrive is given up after 3 s"
 
 # ---- the game ----
 last_tick() { grep -oE "\[hash\] client tick [0-9]+" "$1" 2>/dev/null | tail -1 | awk '{print $4}'; }
@@ -215,6 +244,27 @@ else
 fi
 rss_end=$(rss_kb "$server_pid")
 
+# The blocks that differ at the first few ticks both sides logged ("[hash] blocks <side> <tick> ...").
+first_blocks() {
+  python3 - "$1" "$2" <<'EOF2'
+import re, sys
+def blocks(path, side):
+    out = {}
+    for line in open(path, encoding="latin-1", errors="replace"):
+        m = re.search(r"\[hash\] blocks " + side + r" (\d+) (.*)", line)
+        if m:
+            out[int(m.group(1))] = dict(p.rsplit("=", 1) for p in m.group(2).split())
+    return out
+host, client = blocks(sys.argv[1], "host"), blocks(sys.argv[2], "client")
+shown = 0
+for tick in sorted(set(host) & set(client)):
+    differ = [name for name in host[tick] if client[tick].get(name) != host[tick][name]]
+    if differ and shown < 3:
+        print(f"  tick {tick}: {' '.join(differ)}")
+        shown += 1
+EOF2
+}
+
 # ---- the checks ----
 status=0
 host_ticks=$(grep -cE "\[hash\] host tick" "$server_log" || true)
@@ -232,6 +282,11 @@ for n in 1 2; do
        "desyncs $desyncs, error boxes $boxes, error lines $errors"
   ((compared > 0)) || { echo "netplay-e2e: client $n compared no hash"; status=1; }
   ((nets_equal == compared)) || { echo "netplay-e2e: client $n: resource networks differ"; status=1; }
+  if ((states_equal != compared)); then
+    echo "netplay-e2e: client $n: the whole state differs from the host's; the first ticks and blocks:"
+    first_blocks "$server_log" "$log"
+    ((strict == 0)) || status=1
+  fi
   ((desyncs == 0 && boxes == 0)) || status=1
   kill -0 "$pid" 2>/dev/null || { echo "netplay-e2e: client $n has ended"; status=1; }
 done

@@ -15,6 +15,7 @@
 #include "app/frame/gamespeed.h"
 #include "app/frame/gamewindow.h"
 #include "app/frame/gametick.h"
+#include "app/frame/hostclock.h"
 #include "app/menu/levellist.h"
 #include "app/level/levelglobals.h"
 #include "app/level/levelstart.h"
@@ -71,6 +72,10 @@ int32_t AppGameShell::gameTick() const
 
 void AppGameShell::setGameTick(int32_t tick)
 {
+    // A client's clock stepped by the host's frames already stands where the host's messages
+    // name it.
+    if (g_clockFromHost)
+        return;
     lCurrentTick = tick;
     g_prevTick = tick;
     setGameTime(tick);
@@ -83,6 +88,8 @@ void AppGameShell::resetGameClock()
 
 void AppGameShell::updateGameClock()
 {
+    if (g_clockFromHost)
+        return;
     UpdateGameTicks(0);
 }
 
@@ -644,6 +651,7 @@ void installSessionCheckHooks()
         bus.postValues(kGameControlChannelId, GCC_STOPSESSION, 0);
     };
     hooks.startPlayers = [] { return platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "startPlayers", 1); };
+    hooks.frameStep = [](int32_t clock, int32_t frameMs) { StepGameClockFromHost(clock, frameMs); };
     setSessionCheckHooks(std::move(hooks));
 }
 

@@ -149,6 +149,7 @@ void startMap(_datastream& payload, int32_t command)
     resetSessionDesync();
     resetSessionHashStep();
     setSessionHashEvery(platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "hashEvery", 250));
+    setSessionHashDumps(platform::iniGetInt(SettingsFilePath(), "MultiPlayer", "hashDumps", 0) != 0);
     g_currentMapName = name;
     SetReportMapName(name);
     css_setSessionStarted();

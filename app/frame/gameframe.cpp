@@ -16,6 +16,7 @@
 #include "app/control/gamecontrol.h"
 #include "app/scripts/gamescripts.h"
 #include "app/frame/gametick.h"
+#include "app/frame/hostclock.h"
 #include "app/frame/gamewindow.h"
 #include "app/input/keysets.h"
 #include "app/level/levelstart.h"
@@ -72,6 +73,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zq {
@@ -88,6 +90,10 @@ constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr int16_t kFaderBlend = 0x71;
 constexpr int32_t kStatusLines = 4;
 constexpr int32_t kMinimapRefreshMs = 6000;
+// A client more than this much game time behind the host's last package runs extra host frames,
+// at most this many in one of its own.
+constexpr int32_t kCatchUpBehindMs = 400;
+constexpr int32_t kCatchUpFramesMost = 8;
 
 struct FrameTimers {
     _ticker animation;
@@ -386,12 +392,17 @@ void flushNetwork()
 {
     if (!css_isSessionActive())
         return;
-    // The host's state hashes go behind this frame's messages.
+    // The host's state hashes go behind this frame's messages. A host sends the frame's scheduled
+    // package (its frame step inside) before what the frame's tick wrote at once, so that a client
+    // runs those messages after its tick as the host did.
     if (css_isHost() && !g_levelInitPhase)
         sessionHashStep(netmsgLayer());
-    netmsgFlushImm();
-    if (css_isHost())
+    if (css_isHost()) {
         netmsgFlush();
+        netmsgFlushImm();
+        return;
+    }
+    netmsgFlushImm();
 }
 
 // Steps 1 to the abort flag: what every frame runs before the level's own work.
@@ -411,6 +422,9 @@ bool frameInput()
     // The mouse runs on real time: a paused game must not stop holds and double-clicks.
     g_mouse.update(g_realFrameMs);
     processNetwork();
+    // A client's clock moved by the host's frame step just now: its animation periods follow it.
+    if (g_clockFromHost && g_frameMs != 0)
+        AdvanceAnimationTicks();
     if (css_isClient() && !css_isHost() && g_timers.viewReport.advance(g_frameMs) > 0)
         SendViewportToHost();
     CollapseDisplayCommands();
@@ -428,6 +442,54 @@ bool frameInput()
         return false;
     }
     return true;
+}
+
+void runTick()
+{
+    if (g_levelInitPhase || g_frameMs == 0)
+        return;
+    // A host's clients run their tick at this point of its messages, with this frame's time: what
+    // the frame wrote at once so far goes before the step.
+    if (css_isHost() && css_isSessionActive()) {
+        netmsgFlushImm();
+        sessionWriteFrameStep(netmsgLayer(), lCurrentTick, g_frameMs);
+    }
+    if (ageFogMaps() && !g_dedicatedServer)
+        fadeFogDisplay();
+    GameTick();
+    ++g_gameFrameCounts.ticks;
+    routeServer().run(g_frameMs);
+    // The delayed event lines are the world's: every machine runs them with the tick.
+    do_event_processQueue(g_frameMs);
+}
+
+// A client whose clock the host steps and that lies behind the host's last package by more than a
+// few frames runs further host frames (their messages, scripts and tick) within this one, so that a
+// slow start or a busy window does not leave it behind for good.
+void catchUpWithHost()
+{
+    if (!g_clockFromHost || g_levelInitPhase)
+        return;
+    // What follows the tick in the frame (chat lines, the input mode, sound) takes the game time of
+    // every step run.
+    int32_t frameMs = g_frameMs;
+    for (int32_t extra = 0; extra < kCatchUpFramesMost; ++extra) {
+        // The host's latest clock among the queued packages (they lie in the order they came).
+        int32_t latest = lCurrentTick;
+        for (const NetMsgQueuedPackage& package : netmsgLayer().queuedPackages())
+            latest = std::max(latest, package.stamp);
+        if (latest - lCurrentTick <= kCatchUpBehindMs)
+            break;
+        g_frameMs = 0;
+        processNetwork();
+        if (g_frameMs == 0)
+            break;
+        frameMs += g_frameMs;
+        AdvanceAnimationTicks();
+        RunGameScripts();
+        runTick();
+    }
+    g_frameMs = frameMs;
 }
 
 }  // namespace
@@ -460,15 +522,8 @@ void GameFrame()
         RunGameScripts();
     CineScopeUpdate();
     ScreenFaderAdvance(g_realFrameMs);
-    if (!g_levelInitPhase && g_frameMs != 0) {
-        if (ageFogMaps() && !g_dedicatedServer)
-            fadeFogDisplay();
-        GameTick();
-        ++g_gameFrameCounts.ticks;
-        routeServer().run(g_frameMs);
-        // The delayed event lines are the world's: every machine runs them with the tick.
-        do_event_processQueue(g_frameMs);
-    }
+    runTick();
+    catchUpWithHost();
     gameEvents().expire(getGameTime());
     // Chat lines leave on game time: a paused game keeps them.
     expireChatLines(g_frameMs);

@@ -2,6 +2,7 @@
 #include "app/frame/gametick.h"
 
 #include "app/frame/gamewindow.h"
+#include "app/frame/hostclock.h"
 #include "platform/threads/clock.h"
 #include "platform/window/windowsystem.h"
 #include "zqgen_lib/geometry/saturate.h"
@@ -22,6 +23,7 @@ int32_t g_frameMs = 0;
 int32_t g_frameMsFixed = 0;
 int32_t g_realFrameMs = 0;
 int32_t g_fixedFrameStepMs = 0;
+bool g_clockFromHost = false;
 
 namespace {
 
@@ -37,6 +39,8 @@ bool g_measuring = false;
 
 int32_t frameGameMs()
 {
+    if (g_clockFromHost)
+        return 0;
     if (g_fixedFrameStepMs > 0) {
         if (!g_gamePaused)
             return g_fixedFrameStepMs;
@@ -77,6 +81,16 @@ int32_t UpdateGameTicks(int32_t reset)
     g_frameMsFixed = g_frameMs;
     advanceGameTime(g_frameMs);
     return g_frameMs;
+}
+
+void StepGameClockFromHost(int32_t clock, int32_t frameMs)
+{
+    g_frameMs = std::max(0, frameMs);
+    g_frameMsFixed = g_frameMs;
+    g_prevTick = lCurrentTick;
+    lCurrentTick = clock;
+    setGameTime(int32_t(uint32_t(clock) - uint32_t(g_frameMs)));
+    advanceGameTime(g_frameMs);
 }
 
 void SetFixedFrameStep(int32_t ms)

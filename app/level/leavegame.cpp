@@ -5,6 +5,8 @@
 #include "app/control/gamecontrol.h"
 #include "app/startup/commandline.h"
 #include "app/frame/gamespeed.h"
+#include "app/frame/gametick.h"
+#include "app/frame/hostclock.h"
 #include "app/frame/gamewindow.h"
 #include "app/frame/mainloop.h"
 #include "app/input/mouse.h"
@@ -25,6 +27,9 @@
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/netmsg.h"
+#include "commands/protocol/netmsglayer.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessions.h"
 #include "gfx/fonts/standardfonts.h"
 #include "gui/textwindows/dialogwindows.h"
@@ -159,6 +164,9 @@ void ClearSectorGrids()
 void LeaveGame()
 {
     dbgLog("(call) LeaveGame\n");
+    // The menu and the next level run on the real clock again.
+    g_clockFromHost = false;
+    netmsgSetStepsFromHost(&netmsgLayer(), false);
     if (g_currentLevelPath.empty())
         return;
     resetCineScopeAndMouse();

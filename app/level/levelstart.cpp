@@ -25,6 +25,7 @@
 #include "zqgen_lib/io/gamenames.h"
 #include "app/frame/gamepause.h"
 #include "app/frame/gametick.h"
+#include "app/frame/hostclock.h"
 #include "app/frame/gamewindow.h"
 #include "app/typedata/idtables.h"
 #include "app/typedata/itemdbloader.h"
@@ -59,6 +60,7 @@
 #include "commands/netmsg.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/input/interfacecommands.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/input/selectionsets.h"
@@ -160,14 +162,19 @@ void marker(const char* step)
 }
 
 // Two menu frames make a new progress text visible while the program is still in the menu state;
-// a dedicated server draws nothing.
+// a dedicated server draws nothing. The frames take no game time: the level's clock stands where
+// the start set it until the level's first frame, as on a dedicated server, which draws none (each
+// menu frame would otherwise move it on, with a fixed step by a whole tick, and the placed objects
+// and the level's script would start later than on the server).
 void drawMenuFrames()
 {
     if (g_dedicatedServer || g_gameState != kGameStateMenu)
         return;
     if (auto menuFrame = CurrentFrameHandlers().menuFrame) {
+        const int32_t clock = lCurrentTick;
         menuFrame(false);
         menuFrame(false);
+        ResetGameTicks(clock);
     }
 }
 
@@ -254,6 +261,7 @@ void resetLevelState(const std::string& level, int16_t party)
     idbRestoreCellValues();  // item-database values a script of the last level changed
     g_gamePaused = 0;
     g_pauseMessageState = 0;
+    g_clockFromHost = false;
     ResetGameTicks(0);
     // The ticks' counters and the animation periods start with the level, not with the program.
     ResetGameTickState();
@@ -748,6 +756,9 @@ bool waitForPeers(const LevelStart& start)
         return hostWaitPlayers(start) && hostStartLevel(start);
     if (!clientWaitStart(start))
         return false;
+    // From the start on the client's clock and tick follow the host's frames.
+    netmsgSetStepsFromHost(&netmsgLayer(), true);
+    g_clockFromHost = true;
     readLevelShapes(start);
     return true;
 }

@@ -280,9 +280,9 @@ TEST_F(PlayersGameTwinTest, APlayersGameWithSoundAndWithoutRunsTheSameSimulation
     EXPECT_EQ(heard, silent);
 }
 
-// Off until a player's game runs its level script from the same tick as a dedicated server: in the
-// player's game the script's seconds fall 8 ticks later (39, 65, ... against 31, 57, ...), so the
-// computer player's orders come at other ticks and the states part.
+// Off until a player's game keeps the dedicated server's state: the level's script seconds now fall
+// on the same ticks (31, 57, ...; the loading screen's frames once moved the clock on by 8 ticks),
+// but the state hashes differ from the first of them on.
 TEST_F(PlayersGameTwinTest, DISABLED_APlayersGameRunsTheDedicatedServersSimulation)
 {
     const std::vector<std::string> dedicated = dedicatedLines();

@@ -11,6 +11,8 @@
 #include "objects/world/mainpool.h"
 #include "zqgen_lib/io/littleendian.h"
 
+#include <unordered_map>
+
 namespace zq {
 
 namespace {
@@ -105,6 +107,85 @@ void netmsgLeaveLobby(const void* layer)
 bool netmsgLobbyOnly(const void* layer)
 {
     return layer && g_lobbyLayer == layer;
+}
+
+namespace {
+
+struct LayerSteps {
+    bool fromHost = false;
+    bool stopRequested = false;
+    int32_t stoppedAt = 0;
+    int32_t headResume = 0;
+};
+std::unordered_map<const void*, LayerSteps> g_layerSteps;
+
+LayerSteps& stepsOf(const void* layer)
+{
+    return g_layerSteps[layer];
+}
+
+}  // namespace
+
+void netmsgSetStepsFromHost(const void* layer, bool on)
+{
+    stepsOf(layer).fromHost = on;
+}
+
+bool netmsgStepsFromHost(const void* layer)
+{
+    const auto found = g_layerSteps.find(layer);
+    return found != g_layerSteps.end() && found->second.fromHost;
+}
+
+void netmsgStopAfterMessage(const void* layer)
+{
+    stepsOf(layer).stopRequested = true;
+}
+
+int32_t netmsgHeadResumeOffset(const void* layer)
+{
+    const auto found = g_layerSteps.find(layer);
+    return found != g_layerSteps.end() ? found->second.headResume : 0;
+}
+
+bool netmsgTakeStopRequest(const void* layer)
+{
+    const auto found = g_layerSteps.find(layer);
+    if (found == g_layerSteps.end() || !found->second.stopRequested)
+        return false;
+    found->second.stopRequested = false;
+    return true;
+}
+
+void netmsgSetStoppedAt(const void* layer, int32_t offset)
+{
+    stepsOf(layer).stoppedAt = offset;
+}
+
+int32_t netmsgTakeStoppedAt(const void* layer)
+{
+    const auto found = g_layerSteps.find(layer);
+    if (found == g_layerSteps.end())
+        return 0;
+    const int32_t offset = found->second.stoppedAt;
+    found->second.stoppedAt = 0;
+    return offset;
+}
+
+void netmsgSetHeadResumeOffset(const void* layer, int32_t offset)
+{
+    stepsOf(layer).headResume = offset;
+}
+
+void netmsgForgetSteps(const void* layer, bool keepStepsFromHost)
+{
+    const auto found = g_layerSteps.find(layer);
+    if (found == g_layerSteps.end())
+        return;
+    if (keepStepsFromHost && found->second.fromHost)
+        found->second = LayerSteps{true, false, 0, 0};
+    else
+        g_layerSteps.erase(found);
 }
 
 bool netmsgRunsInLobby(uint16_t opcode)
@@ -243,6 +324,11 @@ void CNetMsgDispatcher::execute(CNetMsgLayer& layer, uint8_t* package, int32_t l
         NetMsgContext ctx{layer, msg, msgLength, senderSlot, scheduled, nullptr};
         runMessage(layer, ctx, opcode);
         pos += msgLength;
+        // A frame step stops the package here: the layer goes on after it at its next call.
+        if (netmsgTakeStopRequest(&layer)) {
+            netmsgSetStoppedAt(&layer, pos);
+            break;
+        }
     }
     m_receiving = false;
 }

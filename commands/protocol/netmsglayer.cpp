@@ -3,6 +3,7 @@
 
 #include "commands/gameshell.h"
 #include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "net/trafficlog.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/diagnostics/exception.h"
@@ -42,6 +43,8 @@ bool immediate(NetStream stream)
 CNetMsgLayer::CNetMsgLayer(IGameShell* shell)
     : m_shell(shell), m_queue(kNetMsgQueueCapacity)
 {
+    // A layer made where another one was takes none of its steps.
+    netmsgForgetSteps(this, false);
 }
 
 IGameShell& CNetMsgLayer::shell() const
@@ -315,6 +318,17 @@ void CNetMsgLayer::queueInsert(const uint8_t* data, int32_t length, int32_t stam
 {
     int32_t offset = 0;
     size_t index = 0;
+    // A head package that ran in part stays the head.
+    if (netmsgHeadResumeOffset(this) > 0 && !m_queued.empty()) {
+        offset = m_queued.front().length;
+        index = 1;
+    }
+    // A client stepped by the host's frames runs the host's packages in the order the host sent
+    // them, immediate ones too: they belong where the host wrote them between its frame steps.
+    if (netmsgStepsFromHost(this)) {
+        offset = m_queueLength;
+        index = m_queued.size();
+    }
     while (index < m_queued.size() && m_queued[index].stamp <= stamp) {
         offset += m_queued[index].length;
         ++index;
@@ -333,6 +347,7 @@ void CNetMsgLayer::removeHead()
     std::memmove(m_queue.data(), m_queue.data() + length, size_t(m_queueLength - length));
     m_queueLength -= length;
     m_queued.erase(m_queued.begin());
+    netmsgSetHeadResumeOffset(this, 0);
 }
 
 void CNetMsgLayer::clearQueue()
@@ -340,6 +355,7 @@ void CNetMsgLayer::clearQueue()
     m_queueLength = 0;
     m_queued.clear();
     m_dropBefore = false;
+    netmsgForgetSteps(this, true);
 }
 
 void CNetMsgLayer::dropQueuedBeforeCurrent()
@@ -354,6 +370,10 @@ bool CNetMsgLayer::processQueue(bool onePackage)
     while (!m_queued.empty()) {
         if (!executePackage())
             return false;
+        if (netmsgHeadResumeOffset(this) > 0) {
+            // A frame step: the frame runs the host's tick before the package goes on.
+            return true;
+        }
         removeHead();
         if (m_dropBefore) {
             m_dropBefore = false;
@@ -394,7 +414,7 @@ bool CNetMsgLayer::executePackage()
         m_executingStamp = 0;
         netLog("\n[REC IMM.] @ ct:%ld", long(tick));
     } else {
-        if (tick < head.stamp)
+        if (tick < head.stamp && !netmsgStepsFromHost(this))
             return false;
         if (head.stamp == 0)
             netLog("\n[REC IMM.] @ ct:%ld", long(tick));
@@ -402,7 +422,14 @@ bool CNetMsgLayer::executePackage()
             netLog("\n[REC (st:%d)] @ ct:%ld", head.stamp, long(tick));
     }
     netLog("\n");
-    m_dispatcher.execute(*this, m_queue.data(), head.length, head.senderSlot, m_executingStamp != 0);
+    // A package that stopped at a frame step goes on with its next message: the dispatcher gets the
+    // bytes from there behind a header's room (it reads from that offset on).
+    const int32_t resume = netmsgHeadResumeOffset(this);
+    const int32_t skipped = resume > kNetMsgHeaderSize ? resume - kNetMsgHeaderSize : 0;
+    netmsgTakeStoppedAt(this);
+    m_dispatcher.execute(*this, m_queue.data() + skipped, head.length - skipped, head.senderSlot, m_executingStamp != 0);
+    const int32_t stopped = netmsgTakeStoppedAt(this);
+    netmsgSetHeadResumeOffset(this, stopped > 0 ? skipped + stopped : 0);
     return true;
 }
 
@@ -418,6 +445,7 @@ void CNetMsgLayer::setExecutionSync(bool on)
 void CNetMsgLayer::resetForLevel()
 {
     m_executionSync = false;
+    netmsgForgetSteps(this, false);
     m_dispatcher.reset();
     m_dispatcher.setLevelStarted(false);
 }

@@ -7,6 +7,7 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgsessioncheck.h"
+#include "map/savegame/objectchunks.h"
 #include "map/savegame/savegame.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
@@ -29,6 +30,7 @@ bool g_desynced = false;
 int32_t g_desyncCount = 0;
 int32_t g_hashEvery = 250;
 int32_t g_lastHashPeriod = -1;
+bool g_hashDumps = false;
 
 uint32_t mix(uint32_t hash, int32_t value)
 {
@@ -50,6 +52,50 @@ void notice(CNetMsgLayer& layer, const char* text)
 bool levelRunning()
 {
     return g_hooks.levelRunning && g_hooks.levelRunning();
+}
+
+// The state's blocks with the hash of each ("[hash] blocks <side> <tick> [name]=<hash> ..."), so
+// that two sides that differ show in which block.
+void logBlockHashes(const char* side, int32_t tick)
+{
+    std::string line = std::string("[hash] blocks ") + side + " " + std::to_string(tick);
+    char hex[24];
+    for (const StateBlock& block : sm_stateBlocks()) {
+        std::snprintf(hex, sizeof hex, "%016" PRIx64, sm_hashBytes(kStateHashSeed, block.bytes.data(), block.bytes.size()));
+        line += " " + block.name + "=" + hex;
+    }
+    dbgLog("%s\n", line.c_str());
+}
+
+// With the dumps on: every block but the objects' in hexadecimal, then the objects as text, each
+// line headed "[dump] <side> <tick>", for a diff of the host's and a client's log.
+void logStateDump(const char* side, int32_t tick)
+{
+    if (!g_hashDumps)
+        return;
+    const std::string head = std::string("[dump] ") + side + " " + std::to_string(tick) + " ";
+    for (const StateBlock& block : sm_stateBlocks()) {
+        if (block.name == "[chunks]")
+            continue;
+        for (size_t at = 0; at < block.bytes.size(); at += 32) {
+            std::string line = head + block.name + " " + std::to_string(at) + ":";
+            char byte[4];
+            for (size_t i = at; i < std::min(block.bytes.size(), at + 32); ++i) {
+                std::snprintf(byte, sizeof byte, " %02x", block.bytes[i]);
+                line += byte;
+            }
+            dbgLog("%s\n", line.c_str());
+        }
+    }
+    const std::string objects = sm_dumpObjectWorld();
+    size_t from = 0;
+    while (from < objects.size()) {
+        size_t end = objects.find('\n', from);
+        if (end == std::string::npos)
+            end = objects.size();
+        dbgLog("%s%s\n", head.c_str(), objects.substr(from, end - from).c_str());
+        from = end + 1;
+    }
 }
 
 // ---- host family ----
@@ -99,6 +145,20 @@ void clientStateHash(NetMsgContext& ctx)
     if (!netsEqual)
         dbgLog("[hash] the client's resource networks at the host's tick %d:\n%s", int(msg.tick),
                resNetworksTableText().c_str());
+    logBlockHashes("client", msg.tick);
+    logStateDump("client", msg.tick);
+}
+
+// The host's frame step: the client's clock takes it and its frame runs the tick before the rest of
+// the host's messages. A client waiting in the lobby, or not stepped by the host, has no part in it.
+void clientFrameStep(NetMsgContext& ctx)
+{
+    NetMsg<NETMSG_FRAMESTEP> msg;
+    if (!netmsgReadReceived(ctx, msg) || !netmsgStepsFromHost(&ctx.layer) || netmsgLobbyOnly(&ctx.layer))
+        return;
+    if (g_hooks.frameStep)
+        g_hooks.frameStep(msg.clock, msg.frameMs);
+    netmsgStopAfterMessage(&ctx.layer);
 }
 
 }  // namespace
@@ -114,6 +174,7 @@ void installSessionChecks(CNetMsgLayer& layer)
     d.setAction(NetFamily::Host, NETMSG_DESYNCREPORT, &hostDesyncReport);
     d.setAction(NetFamily::Client, NETMSG_SESSIONINGAME, &clientSessionInGame);
     d.setAction(NetFamily::Client, NETMSG_STATEHASH, &clientStateHash);
+    d.setAction(NetFamily::Client, NETMSG_FRAMESTEP, &clientFrameStep);
 }
 
 int32_t sessionLevelTick(const CNetMsgLayer& layer)
@@ -227,6 +288,11 @@ void setSessionHashEvery(int32_t ticks)
     g_hashEvery = std::max(ticks, 0);
 }
 
+void setSessionHashDumps(bool on)
+{
+    g_hashDumps = on;
+}
+
 int32_t sessionHashEvery()
 {
     return g_hashEvery;
@@ -254,11 +320,28 @@ void sessionHashStep(CNetMsgLayer& layer)
     const uint64_t state = sm_stateHash();
     dbgLog("[hash] host tick %d hash %016" PRIx64 " nets %08x\n%s", int(tick), state, unsigned(networks),
            resNetworksTableText().c_str());
+    logBlockHashes("host", tick);
+    // A host alone compares with nobody: its dumps wait for a player.
+    bool others = false;
+    for (int32_t slot = 1; slot < kNetPlayerSlots; ++slot)
+        others = others || session.players[size_t(slot)].bSlotUsed;
+    if (others)
+        logStateDump("host", tick);
     NetMsg<NETMSG_STATEHASH> msg;
     msg.tick = tick;
     msg.networks = int32_t(networks);
     msg.stateLow = int32_t(uint32_t(state));
     msg.stateHigh = int32_t(uint32_t(state >> 32));
+    netmsgWrite(layer, NetStream::Scheduled, msg);
+}
+
+void sessionWriteFrameStep(CNetMsgLayer& layer, int32_t clock, int32_t frameMs)
+{
+    if (!layer.session().host || !levelRunning())
+        return;
+    NetMsg<NETMSG_FRAMESTEP> msg;
+    msg.clock = clock;
+    msg.frameMs = frameMs;
     netmsgWrite(layer, NetStream::Scheduled, msg);
 }
 

@@ -19,6 +19,7 @@ struct SessionCheckHooks {
     std::function<void(const char*)> leaveOnDesync;  // leaves the session, tells the player once
     std::function<void(const char*)> notice;         // a session line for the player or the terminal
     std::function<int32_t()> startPlayers;           // clients a start request waits for (at least 1)
+    std::function<void(int32_t, int32_t)> frameStep; // client: the host's frame step (clock, frame ms)
 };
 void setSessionCheckHooks(SessionCheckHooks hooks);
 
@@ -51,9 +52,17 @@ std::string sessionStateHashAnswer(const CNetMsgLayer& layer);
 // stream (0: never). The default is [MultiPlayer] hashEvery as the application sets it.
 void setSessionHashEvery(int32_t ticks);
 int32_t sessionHashEvery();
+// With dumps on, host and client also log the whole state at each compared tick ("[dump]" lines:
+// the blocks in hexadecimal, the objects as text), for a diff of the two logs.
+void setSessionHashDumps(bool on);
 // Host: called once per frame of a running level; writes the hashes when a multiple of the period
 // has been passed since the last call.
 void sessionHashStep(CNetMsgLayer& layer);
+// Host: the frame's tick is about to run (clock after the step, the frame's game time): the step
+// goes into the scheduled stream, so that each client runs its tick at the same point of the
+// host's messages with the same time. Nothing outside a host's running level.
+void sessionWriteFrameStep(CNetMsgLayer& layer, int32_t clock, int32_t frameMs);
+
 // A new level: the hash period starts again.
 void resetSessionHashStep();
 

@@ -2,6 +2,7 @@
 #include "commands/tests/netmsgpeers.h"
 
 #include "commands/netmsg.h"
+#include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessions.h"
 #include "zqgen_lib/diagnostics/exception.h"
 
@@ -207,6 +208,56 @@ TEST(NetMsgLayer, PackagesRunInStampOrderAndTiesInArrivalOrder)
     EXPECT_EQ(g_runs.back().opcode, NETMSG_INITEND);
     EXPECT_FALSE(p.client.processQueue(true));
     EXPECT_EQ(p.client.queueLength(), 0);
+}
+
+// A message whose action stops the queue after it, as the host's frame step does.
+void recordAndStop(NetMsgContext& ctx)
+{
+    recordRun(ctx);
+    netmsgStopAfterMessage(&ctx.layer);
+}
+
+// A client stepped by the host's frames runs its packages in the order they came whatever its own
+// clock or their stamps, immediate ones too, stops after each frame step and goes on with the next
+// message of the same package at its next call.
+TEST(NetMsgLayer, AClientSteppedByTheHostStopsAfterEachFrameStepAndGoesOnThere)
+{
+    Peers p;
+    p.client.setExecutionSync(true);
+    netmsgSetStepsFromHost(&p.client, true);
+    recordClient(p.client, {NETMSG_PING, NETMSG_SYNCNOW, NETMSG_INITEND});
+    p.client.dispatcher().setAction(NetFamily::Client, NETMSG_DIALOG_END, &recordAndStop);
+    // PING, step, SYNCNOW, step, INITEND in one package stamped far ahead of the client's clock.
+    ASSERT_TRUE(p.client.receive(package(4000, {0x14, 0, 0x5C, 0, 0x16, 0, 0x5C, 0, 0xA0, 0}).data(), 18, -1));
+    p.clientShell.tick = 0;
+    EXPECT_TRUE(p.client.processQueue(false));
+    ASSERT_EQ(g_runs.size(), 2u);
+    EXPECT_EQ(g_runs[0].opcode, NETMSG_PING);
+    EXPECT_EQ(g_runs[1].opcode, NETMSG_DIALOG_END);
+    EXPECT_GT(netmsgHeadResumeOffset(&p.client), 0);
+
+    // The host's next package and then an immediate one come meanwhile.
+    ASSERT_TRUE(p.client.receive(package(4100, {0x14, 0}).data(), 10, -1));
+    ASSERT_TRUE(p.client.receive(package(0, {0x16, 0}).data(), 10, -1));
+    EXPECT_TRUE(p.client.processQueue(false));
+    ASSERT_EQ(g_runs.size(), 4u);
+    EXPECT_EQ(g_runs[2].opcode, NETMSG_SYNCNOW);
+    EXPECT_EQ(g_runs[3].opcode, NETMSG_DIALOG_END);
+
+    EXPECT_FALSE(p.client.processQueue(false));
+    ASSERT_EQ(g_runs.size(), 7u);
+    EXPECT_EQ(g_runs[4].opcode, NETMSG_INITEND);
+    EXPECT_EQ(g_runs[5].opcode, NETMSG_PING);     // the next package
+    EXPECT_EQ(g_runs[6].opcode, NETMSG_SYNCNOW);  // the immediate one, in the order it came
+    EXPECT_EQ(p.client.queueLength(), 0);
+    EXPECT_EQ(netmsgHeadResumeOffset(&p.client), 0);
+
+    // Without the host's steps the stamp decides again.
+    p.client.resetForLevel();
+    p.client.setExecutionSync(true);
+    ASSERT_TRUE(p.client.receive(package(4000, {0x14, 0}).data(), 10, -1));
+    EXPECT_FALSE(p.client.processQueue(false));
+    EXPECT_EQ(g_runs.size(), 7u);
 }
 
 TEST(NetMsgLayer, BeforeTheSyncFlagEveryPackageRunsAtOnceAsAnImmediateOne)

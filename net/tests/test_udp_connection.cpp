@@ -83,6 +83,23 @@ TEST(UdpConnection, JoinToAnUnservedServiceIsPostedButNotAnswered)
     EXPECT_TRUE(p.sentOfType(ZQP_S_REJECTJOIN).empty());
 }
 
+// A join given up before the server answered leaves nothing to leave: the connection goes without
+// a leave datagram and no join is repeated after it.
+TEST(UdpConnection, LeavingAJoinThatWasNeverAnsweredDropsTheConnection)
+{
+    Pair p;
+    p.drop = [](const SentDatagram& d) { return d.type() == ZQP_C_JOIN; };
+    p.client.layer->client_join(p.server.address, kGame);
+    p.advance(1000, 50);
+    ASSERT_EQ(p.state(), USS_CLIENT_JOINING);
+    p.client.layer->client_leave(p.server.address, kGame, false);
+    const size_t joins = p.sentOfType(ZQP_C_JOIN).size();
+    p.advance(2000, 50);
+    EXPECT_EQ(p.client.layer->findConnection(p.server.address, kGame), nullptr);
+    EXPECT_EQ(p.sentOfType(ZQP_C_JOIN).size(), joins);
+    EXPECT_TRUE(p.sentOfType(ZQP_C_LEAVE).empty());
+}
+
 TEST(UdpConnection, SecondJoinIsAnsweredAgainAndIgnoredByTheJoinedClient)
 {
     Pair p;

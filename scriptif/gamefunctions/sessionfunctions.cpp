@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -40,7 +41,9 @@ namespace zq {
 namespace {
 
 // How long game::joinSession waits for the host to hand out a player slot, and its step.
-constexpr int32_t kJoinWaitMs = 2000;
+// How long a join waits for the host's player slot unless [MultiPlayer] joinTimeout (ms) says
+// otherwise.
+constexpr int32_t kDefaultJoinWaitMs = 5000;
 constexpr uint32_t kJoinStepMs = 10;
 
 CScriptVarSession* sessionArgument(CScriptLine* call, int32_t index)
@@ -208,8 +211,21 @@ void sendPlayerTableChange(int32_t slot)
     }
 }
 
-// (session&, strPlayerName): joins the session's host as a client and waits (at most 2 s, keeping
-// the network datagrams moving) until the host hands out a player slot: 1, or 0 when it did not.
+// The join's wait for the host's player slot: [MultiPlayer] joinTimeout, 500 ms to 10 minutes.
+int32_t joinWaitMs()
+{
+    const std::string text = gameShell().readSetting("MultiPlayer", "joinTimeout");
+    char* end = nullptr;
+    const long value = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != 0 || value <= 0)
+        return kDefaultJoinWaitMs;
+    return int32_t(std::clamp<long>(value, 500, 600000));
+}
+
+// (session&, strPlayerName): joins the session's host as a client and waits (at most the join
+// timeout, keeping the network datagrams moving) until the host hands out a player slot: 1, or 0
+// when it did not. A join that gets no slot in time is given up: the log says so with the host and
+// the time, and the half-made session is left (the connection stops asking the host).
 bool cmdJoinSession(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
     const int state = scriptCommandPrologue("(session&,strPlayerName)", {"session&,*"}, script, call, op);
@@ -228,9 +244,13 @@ bool cmdJoinSession(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
         return true;
     }
     const int32_t start = GetTimeMs();
+    const int32_t waitMs = joinWaitMs();
     while (netmsgLayer().session().localSlot == -1) {
-        if (GetTimeMs() - start > kJoinWaitMs) {
-            dbgLog("could not join session.\n");
+        if (GetTimeMs() - start > waitMs) {
+            const PeerAddress host{uint32_t(record.lAddress), record.usPort};
+            dbgLog("[session] no player slot from the host at %s within %d ms: the join is given up\n",
+                   _inet::addressPortToString(host), int(waitMs));
+            css_quit();
             call->setResult(0);
             return true;
         }

@@ -2,12 +2,15 @@
 // machines without the kernel's traffic shaping.
 //
 //   zq_udprelay -target:<port> [-port:<port>] [-loss:<percent>] [-delay:<ms>] [-seed:<n>] [-for:<s>]
+//               [-dropservice:<n>]
 //
 // It listens on 127.0.0.1 (-port:0, the default, takes a free port; the first line says which:
 // "zq_udprelay: port 41234 -> 27015 loss 5% delay 20 ms"). Each sender gets its own socket
 // towards the target, so the target sees one peer per sender and its answers go back to that
 // sender. Every datagram, either way, is dropped with the given chance and otherwise delivered
-// after the delay. Only loopback addresses are used. It ends on SIGINT or SIGTERM (or after
+// after the delay; with -dropservice:<n> every datagram of that service (its first byte, e.g. 255
+// for the game's sessions) is dropped, so that a test can let a peer find a session but never
+// reach it. Only loopback addresses are used. It ends on SIGINT or SIGTERM (or after
 // -for:<seconds>) and prints its counts ("zq_udprelay: forwarded 1200 dropped 63").
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -47,6 +50,7 @@ struct Options {
     int delayMs = 0;
     unsigned seed = 1;
     int forSeconds = 0;
+    int dropService = -1;  // a service whose datagrams all go (-1: none)
 };
 
 bool parseInt(const char* text, int& out, int low, int high)
@@ -82,6 +86,8 @@ bool parse(int argc, char** argv, Options& options)
             ok = true;
         } else if (key == "-for")
             ok = parseInt(value, options.forSeconds, 1, 1 << 20);
+        else if (key == "-dropservice")
+            ok = parseInt(value, options.dropService, 0, 255);
         if (!ok) {
             std::fprintf(stderr, "zq_udprelay: bad switch '%s'\n", argv[i]);
             return false;
@@ -167,7 +173,8 @@ int main(int argc, char** argv)
     const Clock::time_point end = Clock::now() + std::chrono::seconds(options.forSeconds);
 
     auto enqueue = [&](int fd, const sockaddr_in& to, const uint8_t* data, ssize_t n) {
-        if (options.loss > 0.0 && chance(random) < options.loss) {
+        if ((options.dropService >= 0 && n > 0 && data[0] == uint8_t(options.dropService)) ||
+            (options.loss > 0.0 && chance(random) < options.loss)) {
             ++dropped;
             return;
         }
