@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace zq {
@@ -475,11 +476,11 @@ std::vector<_REFOBJ> CResNetworks::takeOut(_OBJECT* object, CResNetwork& old)
 // around the member, and the grid search reads the member's own cells from one pass over the grid.
 namespace {
 
-// The list's own slot operations, which the rejoining runs as its joins would.
+// The list's own slot operations the rejoining needs: a network that stood before goes, a network
+// made in the run is put at its number.
 struct ResNetSlots {
-    std::function<CResNetwork*(int16_t party)> create;
     std::function<void(int32_t number)> erase;
-    std::function<int16_t()> nextNumber;
+    std::function<void(std::unique_ptr<CResNetwork> network)> put;
 };
 
 class CResNetRejoin {
@@ -507,8 +508,17 @@ public:
             m_memberIndex[size_t(members[i]->sObjNr)] = int32_t(i);
         m_netOfObject.assign(size_t(kObjectNumbers), -1);
         m_netOfSlot.assign(size_t(m_networks.size()), -1);
-        m_reached.assign(members.size(), {});
-        m_joinedLater.assign(members.size(), {});
+        m_slotUsed.assign(size_t(m_networks.size()), 0);
+        for (int32_t slot = 0; slot < m_networks.size(); ++slot)
+            m_slotUsed[size_t(slot)] = m_networks.network(slot) != nullptr;
+        m_listSize = m_networks.size();
+        m_hasLinks.assign(members.size(), 0);
+        for (size_t i = 0; i < members.size(); ++i)
+            m_hasLinks[i] = linksOf(members[i], false) != nullptr;
+        m_reachStart.assign(members.size() + 1, 0);
+        m_nets.reserve(members.size() * 2);
+        m_items.reserve(members.size());
+        m_next.reserve(members.size());
         fillBuckets();
         fillOwnCells(members);
         for (size_t i = 0; i < members.size(); ++i)
@@ -524,9 +534,14 @@ private:
         float y;
         int16_t party;
     };
-    // A network made or taken in during the run; parent -1 while it stands.
+    // A network made or taken in during the run; parent -1 while it stands. One made in the run
+    // stands in the list only from the end of the run on: until then it is its slot, party and stock
+    // here.
     struct Net {
         int16_t slot = -1;
+        bool made = false;
+        int16_t party = 0;
+        _PRICE stock;
         int32_t parent = -1;
         int32_t head = -1;
         int32_t tail = -1;
@@ -601,6 +616,27 @@ private:
         const int32_t net = isObjectNumber(object->sObjNr) ? m_netOfObject[size_t(object->sObjNr)] : -1;
         return net < 0 ? object->sResNetIndex : m_nets[size_t(find(net))].slot;
     }
+    // CResNetworks::nextNumber.
+    int16_t nextFree() const
+    {
+        size_t slot = 0;
+        while (slot < m_slotUsed.size() && m_slotUsed[slot])
+            ++slot;
+        return int16_t(slot);
+    }
+    // CResNetworks::create: the first empty slot, or one appended.
+    int32_t createNet(int16_t party)
+    {
+        const int16_t slot = nextFree();
+        if (size_t(slot) == m_slotUsed.size())
+            m_slotUsed.push_back(0);
+        m_slotUsed[size_t(slot)] = 1;
+        m_listSize = std::max(m_listSize, int32_t(slot) + 1);
+        const int32_t net = makeNet(slot);
+        m_nets[size_t(net)].made = true;
+        m_nets[size_t(net)].party = party;
+        return net;
+    }
     int32_t makeNet(int16_t slot)
     {
         Net fresh;
@@ -632,6 +668,8 @@ private:
         if (size_t(slot) < m_netOfSlot.size() && m_netOfSlot[size_t(slot)] >= 0)
             return m_netOfSlot[size_t(slot)];
         const int32_t net = makeNet(slot);
+        m_nets[size_t(net)].party = network.sParty;
+        m_nets[size_t(net)].stock = network.stock;
         for (const _REFOBJ& ref : network.members.entries())
             if (_OBJECT* object = getRefObject(ref))
                 append(net, object);
@@ -693,15 +731,15 @@ private:
                 m_found.push_back(index);
         }
     }
-    // reachSearch: the party's members that search, within reach, in object-list order.
-    std::vector<_OBJECT*> reach(_OBJECT* object)
+    // reachSearch: the party's members that search, within reach, in object-list order; appended
+    // to m_reachFlat.
+    void reach(_OBJECT* object)
     {
-        std::vector<_OBJECT*> found;
         if (hasFlag(object, kNoSearch) || !takesPartInResNetworks(object))
-            return found;
+            return;
         const float x = object->fSubX, y = object->fSubY;
         if (!std::isfinite(x) || !std::isfinite(y))
-            return found;
+            return;
         m_found.clear();
         if (m_bucketStart.empty()) {
             reachIn(object, x, y, 0, int32_t(m_candidates.size()));
@@ -715,10 +753,13 @@ private:
             }
         }
         std::sort(m_found.begin(), m_found.end());
-        found.reserve(m_found.size());
         for (const int32_t index : m_found)
-            found.push_back(m_candidates[size_t(index)].object);
-        return found;
+            m_reachFlat.push_back(m_candidates[size_t(index)].object);
+    }
+    // What the member found in reach.
+    std::span<_OBJECT* const> reached(size_t index) const
+    {
+        return {m_reachFlat.data() + m_reachStart[index], size_t(m_reachStart[index + 1] - m_reachStart[index])};
     }
 
     // The grid cells holding each member within its window, row after row, from one pass over the
@@ -799,14 +840,17 @@ private:
     // addObject's join of the member, its member list left to finish.
     void join(_OBJECT* object, size_t index)
     {
-        m_reached[index] = reach(object);
-        const std::vector<_OBJECT*>& inReach = m_reached[index];
-        std::vector<int16_t> numbers;
+        m_reachStart[index] = int32_t(m_reachFlat.size());
+        reach(object);
+        m_reachStart[index + 1] = int32_t(m_reachFlat.size());
+        const std::span<_OBJECT* const> inReach = reached(index);
+        std::vector<int16_t>& numbers = m_numbers;
+        numbers.clear();
         for (const _OBJECT* other : inReach)
             collectNumber(numbers, numberOf(other));
         searchGrid(object, index, numbers);
-        std::erase_if(numbers, [this](int16_t n) { return m_networks.network(n) == nullptr; });
-        const int16_t number = m_slots.nextNumber();
+        std::erase_if(numbers, [this](int16_t n) { return n < 0 || size_t(n) >= m_slotUsed.size() || !m_slotUsed[size_t(n)]; });
+        const int16_t number = nextFree();
         if (isHost()) {
             NetMsg<NETMSG_NW_ADDOBJECT> msg{int16_t(object->fSubX), int16_t(object->fSubY), object->sParty, number,
                                             int16_t(inReach.size()), {}};
@@ -818,8 +862,12 @@ private:
         // CResNetworks::join with number -1. Its links: the object leaves the sets it is in and
         // links with what is in reach; the sets of objects that do not join again change here, the
         // members' own sets at the end (finishLinks), the sets made in the same order as here.
-        if (CObjectVector* links = linksOf(object, false)) {
+        if (CObjectVector* links = m_hasLinks[index] ? linksOf(object, false) : nullptr) {
             for (const _REFOBJ& ref : links->entries()) {
+                // Members are passed over without resolving the entry.
+                const int32_t rank = isObjectNumber(ref.sObjNr) ? m_memberIndex[size_t(ref.sObjNr)] : -1;
+                if (rank >= 0 && (*m_members)[size_t(rank)]->lUniqueId == ref.lUniqueId)
+                    continue;
                 _OBJECT* other = getRefObject(ref);
                 if (other && memberRank(other) < 0)
                     if (CObjectVector* theirs = linksOf(other, false))
@@ -827,31 +875,38 @@ private:
             }
         }
         if (!inReach.empty()) {
-            linksOf(object, true);
+            ensureLinks(object, index);
             for (_OBJECT* other : inReach) {
-                CObjectVector* theirs = linksOf(other, true);
                 const int32_t rank = memberRank(other);
-                if (rank < 0)
-                    theirs->add(object);
-                else if (size_t(rank) < index)
-                    m_joinedLater[size_t(rank)].push_back(object);
+                if (rank < 0) {
+                    linksOf(other, true)->add(object);
+                } else {
+                    ensureLinks(other, size_t(rank));
+                    if (size_t(rank) < index)
+                        m_joinedLater.emplace_back(rank, object);
+                }
             }
         }
-        CResNetwork* fresh = m_slots.create(object->sParty);
-        const int32_t net = makeNet(fresh->sNr);
+        const int32_t net = createNet(object->sParty);
+        const int16_t slot = m_nets[size_t(net)].slot;
         // CResNetwork::addMember.
         append(net, object);
-        object->sResNetIndex = fresh->sNr;
+        object->sResNetIndex = slot;
         if (isMainStoreType(object->sGroup))
-            if (_PARTY* party = partyRecord(fresh->sParty))
-                party->sMainNetwork = fresh->sNr;
+            if (_PARTY* party = partyRecord(object->sParty))
+                party->sMainNetwork = slot;
         for (const int16_t taken : numbers) {
-            CResNetwork* old = m_networks.network(taken);
-            if (!old || old == fresh)
+            if (taken == slot || size_t(taken) >= m_slotUsed.size() || !m_slotUsed[size_t(taken)])
                 continue;
             // CResNetwork::mergeInto: the members move, the main network follows, the stock is
             // poured in up to the capacity with the members.
-            const int32_t from = netAt(taken, *old);
+            int32_t from = size_t(taken) < m_netOfSlot.size() ? m_netOfSlot[size_t(taken)] : -1;
+            if (from < 0) {
+                const CResNetwork* old = m_networks.network(taken);
+                if (!old)
+                    continue;
+                from = netAt(taken, *old);
+            }
             Net& target = m_nets[size_t(net)];
             Net& source = m_nets[size_t(from)];
             if (source.head >= 0) {
@@ -864,31 +919,46 @@ private:
             for (const auto& [party, sum] : source.storage)
                 addStorage(target.storage, party, sum);
             source.parent = net;
-            if (_PARTY* party = partyRecord(old->sParty); party && party->sMainNetwork == old->sNr)
-                party->sMainNetwork = fresh->sNr;
-            _PRICE rest = old->stock;
-            _PRICE::addUpTo(fresh->stock, rest, capacityOf(target));
+            if (_PARTY* party = partyRecord(source.party); party && party->sMainNetwork == taken)
+                party->sMainNetwork = slot;
+            _PRICE rest = source.stock;
+            _PRICE::addUpTo(target.stock, rest, capacityOf(target));
             m_netOfSlot[size_t(taken)] = -1;
-            m_slots.erase(taken);
+            m_slotUsed[size_t(taken)] = 0;
+            if (!source.made)
+                m_slots.erase(taken);
+        }
+    }
+    // The member's link set made where the join makes it, if it has none yet.
+    void ensureLinks(_OBJECT* member, size_t index)
+    {
+        if (!m_hasLinks[index]) {
+            linksOf(member, true);
+            m_hasLinks[index] = 1;
         }
     }
 
-    // The standing networks get their member lists, the members their numbers.
+    // The networks made in the run that stand go into the list with their member lists, the members
+    // get their numbers; the list is as long as the slots the run made.
     void finish()
     {
+        if (m_listSize > m_networks.size())
+            m_networks.setSize(m_listSize);
         for (size_t net = 0; net < m_nets.size(); ++net) {
             const Net& entry = m_nets[net];
-            if (entry.parent >= 0 || size_t(entry.slot) >= m_netOfSlot.size() ||
+            if (!entry.made || entry.parent >= 0 || size_t(entry.slot) >= m_netOfSlot.size() ||
                 m_netOfSlot[size_t(entry.slot)] != int32_t(net))
                 continue;
-            CResNetwork* network = m_networks.network(entry.slot);
-            if (!network)
-                continue;
+            auto network = std::make_unique<CResNetwork>();
+            network->sNr = entry.slot;
+            network->sParty = entry.party;
+            network->stock = entry.stock;
             for (int32_t item = entry.head; item >= 0; item = m_next[size_t(item)]) {
                 _OBJECT* object = m_items[size_t(item)];
                 network->members.add(object);
                 object->sResNetIndex = entry.slot;
             }
+            m_slots.put(std::move(network));
         }
     }
 
@@ -897,18 +967,28 @@ private:
     // and, when it finds this member, puts it back at the end.
     void finishLinks()
     {
+        // The later members by the member they found, in joining order.
+        std::vector<int32_t> laterStart(m_members->size() + 1, 0);
+        for (const auto& [rank, later] : m_joinedLater)
+            ++laterStart[size_t(rank) + 1];
+        for (size_t i = 1; i < laterStart.size(); ++i)
+            laterStart[i] += laterStart[i - 1];
+        std::vector<_OBJECT*> laterOf(m_joinedLater.size());
+        std::vector<int32_t> fill(laterStart.begin(), laterStart.end() - 1);
+        for (const auto& [rank, later] : m_joinedLater)
+            laterOf[size_t(fill[size_t(rank)]++)] = later;
         for (size_t index = 0; index < m_members->size(); ++index) {
             CObjectVector* links = linksOf((*m_members)[index], false);
             if (!links)
                 continue;
             links->clear();
-            for (_OBJECT* other : m_reached[index]) {
+            for (_OBJECT* other : reached(index)) {
                 const int32_t rank = memberRank(other);
                 if (rank < 0 || size_t(rank) < index)
                     links->add(other);
             }
-            for (_OBJECT* later : m_joinedLater[index])
-                links->add(later);
+            for (int32_t k = laterStart[index]; k < laterStart[index + 1]; ++k)
+                links->add(laterOf[size_t(k)]);
         }
     }
 
@@ -916,11 +996,16 @@ private:
     ResNetSlots m_slots;
     const std::vector<_OBJECT*>* m_members = nullptr;
     std::vector<int32_t> m_memberIndex;                  // by object number: the place in m_members
-    std::vector<std::vector<_OBJECT*>> m_reached;        // by member: what it found in reach
-    std::vector<std::vector<_OBJECT*>> m_joinedLater;    // by member: later members that found it
+    std::vector<_OBJECT*> m_reachFlat;                    // what the members found in reach, one after another
+    std::vector<int32_t> m_reachStart;                    // by member: its first entry in m_reachFlat
+    std::vector<std::pair<int32_t, _OBJECT*>> m_joinedLater;  // (member, a later member that found it)
+    std::vector<int16_t> m_numbers;
     std::vector<Net> m_nets;
     std::vector<int32_t> m_netOfObject;  // by object number: the net the object joined or came with
     std::vector<int32_t> m_netOfSlot;    // by slot: the net standing there, -1 for none made here
+    std::vector<char> m_slotUsed;        // by slot: whether a network stands there now
+    int32_t m_listSize = 0;              // the length of the list at the end
+    std::vector<char> m_hasLinks;        // by member: whether it has a link set
     std::vector<_OBJECT*> m_items;       // the chains' objects
     std::vector<int32_t> m_next;         // the next item in its chain
     std::vector<Candidate> m_candidates;  // what the reach search may find, in object-list order
@@ -954,8 +1039,13 @@ void CResNetworks::removeObject(_OBJECT* object)
     for (const _REFOBJ& ref : takeOut(object, *old))
         if (_OBJECT* member = getRefObject(ref))
             members.push_back(member);
-    CResNetRejoin batch(*this, {[this](int16_t p) { return create(p); }, [this](int32_t n) { erase(n); },
-                                [this] { return nextNumber(); }});
+    CResNetRejoin batch(*this, {[this](int32_t n) { erase(n); },
+                                [this](std::unique_ptr<CResNetwork> network) {
+                                    const auto slot = size_t(network->sNr);
+                                    if (slot >= m_list.size())
+                                        m_list.resize(slot + 1);
+                                    m_list[slot] = std::move(network);
+                                }});
     if (batch.applies(members)) {
         batch.run(members);
     } else {
