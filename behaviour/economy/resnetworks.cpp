@@ -14,6 +14,8 @@
 #include "objects/world/objectworld.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -688,6 +690,7 @@ private:
                 m_candidates.push_back({other, other->fSubX, other->fSubY, other->sParty});
             return 0;
         });
+        m_found.assign((m_candidates.size() + 63) / 64, 0);
         if (m_candidates.empty())
             return;
         int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
@@ -727,8 +730,11 @@ private:
             if (other.object == object || other.party != object->sParty)
                 continue;
             const float dx = other.x - x, dy = other.y - y;
-            if (dx * dx + dy * dy <= reach2)
-                m_found.push_back(index);
+            if (dx * dx + dy * dy <= reach2) {
+                m_found[size_t(index) >> 6] |= uint64_t(1) << (index & 63);
+                m_foundLow = std::min(m_foundLow, index >> 6);
+                m_foundHigh = std::max(m_foundHigh, index >> 6);
+            }
         }
     }
     // reachSearch: the party's members that search, within reach, in object-list order; appended
@@ -740,7 +746,8 @@ private:
         const float x = object->fSubX, y = object->fSubY;
         if (!std::isfinite(x) || !std::isfinite(y))
             return;
-        m_found.clear();
+        m_foundLow = INT32_MAX;
+        m_foundHigh = -1;
         if (m_bucketStart.empty()) {
             reachIn(object, x, y, 0, int32_t(m_candidates.size()));
         } else {
@@ -752,9 +759,12 @@ private:
                             m_bucketStart[size_t(r * m_bucketColumns + c1 + 1)]);
             }
         }
-        std::sort(m_found.begin(), m_found.end());
-        for (const int32_t index : m_found)
-            m_reachFlat.push_back(m_candidates[size_t(index)].object);
+        // The candidates found, in object-list order (their order in m_candidates).
+        for (int32_t word = m_foundLow; word <= m_foundHigh; ++word) {
+            for (uint64_t bits = m_found[size_t(word)]; bits != 0; bits &= bits - 1)
+                m_reachFlat.push_back(m_candidates[size_t(word) * 64 + size_t(std::countr_zero(bits))].object);
+            m_found[size_t(word)] = 0;
+        }
     }
     // What the member found in reach.
     std::span<_OBJECT* const> reached(size_t index) const
@@ -1015,7 +1025,9 @@ private:
     int64_t m_bucketY0 = 0;
     int64_t m_bucketColumns = 0;
     int64_t m_bucketRows = 0;
-    std::vector<int32_t> m_found;
+    std::vector<uint64_t> m_found;  // bits of the candidates a search found
+    int32_t m_foundLow = 0;
+    int32_t m_foundHigh = -1;
     std::vector<std::vector<std::pair<int32_t, int32_t>>> m_ownCells;
     bool m_cellsKnown = false;
 };
