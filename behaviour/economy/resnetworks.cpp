@@ -14,6 +14,7 @@
 #include "objects/world/objectworld.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -548,8 +549,8 @@ private:
         int32_t head = -1;
         int32_t tail = -1;
         // The storage of the members by party: a member adds it to the capacity while the network
-        // is its party's main network (do_obj_isSelectable), each one of a party as a rule.
-        std::vector<std::pair<int16_t, int32_t>> storage;
+        // is its party's main network (do_obj_isSelectable); one of no party record adds nothing.
+        std::array<int32_t, kPartyRecordCount> storage{};
     };
 
     static constexpr uint32_t kNoSearch = kAttr4Bit28 | kAttr4Bit29;
@@ -571,23 +572,19 @@ private:
         object->sResNetIndex = number;
         return selectable ? typeLong(object->sGroup, kColStorage) : 0;
     }
-    static void addStorage(std::vector<std::pair<int16_t, int32_t>>& storage, int16_t party, int32_t amount)
+    static void addStorage(std::array<int32_t, kPartyRecordCount>& storage, int16_t party, int32_t amount)
     {
-        for (auto& [own, sum] : storage)
-            if (own == party) {
-                sum += amount;
-                return;
-            }
-        storage.emplace_back(party, amount);
+        if (partyRecord(party))
+            storage[size_t(party)] += amount;
     }
     // getCapacity of the network in the slot with these members.
     static int32_t capacityOf(const Net& net)
     {
         int32_t capacity = 0;
-        for (const auto& [party, sum] : net.storage) {
+        for (int32_t party = 0; party < kPartyRecordCount; ++party) {
             const _PARTY* record = partyRecord(party);
             if (record && record->sMainNetwork != -1 && record->sMainNetwork == net.slot)
-                capacity += sum;
+                capacity += net.storage[size_t(party)];
         }
         return capacity;
     }
@@ -926,8 +923,8 @@ private:
                     m_next[size_t(target.tail)] = source.head;
                 target.tail = source.tail;
             }
-            for (const auto& [party, sum] : source.storage)
-                addStorage(target.storage, party, sum);
+            for (size_t party = 0; party < target.storage.size(); ++party)
+                target.storage[party] += source.storage[party];
             source.parent = net;
             if (_PARTY* party = partyRecord(source.party); party && party->sMainNetwork == taken)
                 party->sMainNetwork = slot;
