@@ -1,6 +1,7 @@
 // Speed of what AI scripts run inside a frame: the battle-outcome estimate between n and n squads
 // run to its end (µs per battle) and filterRecords method 1 over 1,000 records on a full object
 // pool (µs per call); both with their share of the 16.7 ms frame.
+#include "bench/budget.h"
 #include "bench/silentmessages.h"
 #include "movement/simbattle.h"
 #include "objects/world/mainpool.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,8 @@ void BM_SimBattle(benchmark::State& state)
         squads.push_back({units, float(units) * 100.0f});
     }
     int64_t steps = 0;
+    float lossA = 0.0f;
+    float lossB = 0.0f;
     for (auto _ : state) {
         _simBattle battle;
         for (int32_t i = 0; i < 2 * n; ++i) {
@@ -81,10 +85,18 @@ void BM_SimBattle(benchmark::State& state)
         }
         battle.start();
         steps += simBattleRun(battle) / kSimBattleStepMs;
-        benchmark::DoNotOptimize(battle.getResult(1));
+        lossA = battle.getResult(1);
+        lossB = battle.getResult(2);
+        benchmark::DoNotOptimize(lossA);
     }
+    // The outcome: a change that only makes the estimate faster leaves it as it was.
+    char label[64];
+    std::snprintf(label, sizeof label, "losses %.6f %.6f", double(lossA), double(lossB));
+    state.SetLabel(label);
     state.counters["steps"] = benchmark::Counter(double(steps) / double(std::max<int64_t>(1, state.iterations())));
     frameShare(state);
+    // An estimate within a frame's script time: at most 2 ms.
+    bench::reportBudget(state, 2.0);
     g_itemDb.clear();
 }
 BENCHMARK(BM_SimBattle)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/budget.h"
+
 #include "behaviour/units/collisionavoidance.h"
 #include "objects/motion/collision.h"
 #include "objects/motion/pathfollowing.h"
@@ -134,6 +136,8 @@ void BM_AvoidanceTick(benchmark::State& state)
     // The part of the 4 ms tick one avoidance tick takes.
     state.counters["tickShare"] = benchmark::Counter(double(state.iterations()) * 4e-3,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The avoidance's share of the tick: at most 1 ms.
+    bench::reportBudget(state, 1.0);
 }
 BENCHMARK(BM_AvoidanceTick)->Unit(benchmark::kMicrosecond);
 

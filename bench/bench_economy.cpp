@@ -2,6 +2,7 @@
 // from one network of 50, 200 and 500 buildings (the network is rebuilt from its other members, so
 // the cost grows with the square of its size), a payment spread over 20 networks of one party, and
 // the alert update of the nine party records over 2,000 objects with the local party's alerts due.
+#include "bench/budget.h"
 #include "bench/silentmessages.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
@@ -142,6 +143,8 @@ void BM_RemoveMember(benchmark::State& state)
     }
     if (!resNetworks().checkAll())
         state.SkipWithError("networks inconsistent");
+    // A removal within the tick: at most 0.5 ms of the 4 ms.
+    bench::reportBudget(state, 0.5);
 }
 BENCHMARK(BM_RemoveMember)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/benchgamefolder.h"
+#include "bench/budget.h"
 #include "bench/consolescript.h"
 
 #include "app/control/appgameshell.h"
@@ -46,6 +47,7 @@ using namespace zq;
 namespace fs = std::filesystem;
 
 constexpr double kTickBudgetMs = 4.0;
+constexpr double kFightBudgetMs = 3.0;
 constexpr int32_t kTickMs = 40;
 constexpr int16_t kBuildbot = 1;
 constexpr int16_t kHar = 2;
@@ -166,7 +168,9 @@ void BM_FirstRaceFightTick(benchmark::State& state)
     for (auto _ : state)
         FirstRaceFight::tick();
     state.counters["objects"] = fight.objectCount();
-    state.counters["budget_ms"] = kTickBudgetMs;
+    state.counters["tick_ms"] = kTickBudgetMs;
+    // The fight's goal, with room left in the tick: 3 ms.
+    bench::reportBudget(state, kFightBudgetMs);
     // The level's state hash after the measured ticks: a change that only makes the tick faster
     // leaves it as it was.
     char label[32];

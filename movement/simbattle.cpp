@@ -77,12 +77,86 @@ float _simBattle::weaponDamage(int16_t weapon, int16_t targetType)
     return figures(weapon, targetType).damage;
 }
 
-bool _simBattle::weaponReaches(int16_t weapon, int16_t targetType, bool flying)
+bool _simBattle::reaches(WeaponFigures& known, int16_t weapon, int16_t targetType, bool flying)
 {
-    int8_t& reaches = figures(weapon, targetType).reaches[flying ? 1 : 0];
+    int8_t& reaches = known.reaches[flying ? 1 : 0];
     if (reaches < 0)
         reaches = do_type_getClassLong(flying, targetType, weapon) ? 1 : 0;
     return reaches != 0;
+}
+
+bool _simBattle::weaponReaches(int16_t weapon, int16_t targetType, bool flying)
+{
+    return reaches(figures(weapon, targetType), weapon, targetType, flying);
+}
+
+namespace {
+
+int32_t indexIn(std::vector<int16_t>& list, int16_t value)
+{
+    const auto found = std::find(list.begin(), list.end(), value);
+    if (found != list.end())
+        return int32_t(found - list.begin());
+    list.push_back(value);
+    return int32_t(list.size()) - 1;
+}
+
+}  // namespace
+
+void _simBattle::prepareStep()
+{
+    m_step.assign(size_t(getChildCount()), StepSquad{});
+    m_stepTypes.clear();
+    m_stepWeapons.clear();
+    for (size_t i = 0; i < m_step.size(); ++i) {
+        StepSquad& entry = m_step[i];
+        entry.squad = dynamic_cast<_sbsquad*>(getChild(int32_t(i)));
+        if (!entry.squad)
+            continue;
+        entry.typeIndex = indexIn(m_stepTypes, entry.squad->type);
+        entry.bonus = typeHas(entry.squad->type, kColPreferredTarget) ? kPreferredBonus : 0.0f;
+        const int16_t weapons[] = {entry.squad->weaponA, entry.squad->weaponB};
+        for (size_t w = 0; w < 2; ++w)
+            entry.weaponIndex[w] = weapons[w] != 0 ? indexIn(m_stepWeapons, weapons[w]) : -1;
+    }
+    m_stepFigures.assign(m_stepWeapons.size() * m_stepTypes.size(), nullptr);
+}
+
+_simBattle::WeaponFigures& _simBattle::stepFigures(int32_t weaponIndex, int32_t typeIndex)
+{
+    WeaponFigures*& known = m_stepFigures[size_t(weaponIndex) * m_stepTypes.size() + size_t(typeIndex)];
+    if (!known)
+        known = &figures(m_stepWeapons[size_t(weaponIndex)], m_stepTypes[size_t(typeIndex)]);
+    return *known;
+}
+
+// _sbsquad::process through the step's table: the same squads in the same order, the same figures.
+void _simBattle::chooseTargetInStep(_sbsquad& squad, const StepSquad& own)
+{
+    squad.target = nullptr;
+    float bestScore = 0.0f;
+    const int16_t weapons[] = {squad.weaponA, squad.weaponB};
+    const uint8_t flags[] = {squad.weaponAFlag, squad.weaponBFlag};
+    for (size_t i = m_step.size(); i-- > 0;) {
+        const StepSquad& entry = m_step[i];
+        _sbsquad* other = entry.squad;
+        if (!other || !other->alive || other->side == squad.side)
+            continue;
+        for (size_t w = 0; w < 2; ++w) {
+            if (weapons[w] == 0)
+                continue;
+            WeaponFigures& known = stepFigures(own.weaponIndex[w], entry.typeIndex);
+            if (!reaches(known, weapons[w], other->type, other->chosenWeaponFlag != 0))
+                continue;
+            const float score = known.damage + entry.bonus;
+            if (!squad.target || score > bestScore || (score == bestScore && other->strength > squad.target->strength)) {
+                squad.target = other;
+                bestScore = score;
+                squad.chosenWeapon = weapons[w];
+                squad.chosenWeaponFlag = flags[w];
+            }
+        }
+    }
 }
 
 _simBattle::~_simBattle() = default;
@@ -104,11 +178,18 @@ void _simBattle::start()
 
 void _simBattle::process(int32_t ms)
 {
-    // 1. Every squad chooses its target.
-    _object::process(ms);
+    // 1. Every squad chooses its target, in child order (a choice reads the flags of the choices
+    // made before it); other children process as the base class has them.
+    prepareStep();
+    for (size_t i = 0; i < m_step.size(); ++i) {
+        if (m_step[i].squad)
+            chooseTargetInStep(*m_step[i].squad, m_step[i]);
+        else if (_object* child = getChild(int32_t(i)))
+            child->process(ms);
+    }
     // 2. The damage of the step.
-    for (int32_t i = 0; i < getChildCount(); ++i) {
-        _sbsquad* s = squad(i);
+    for (const StepSquad& entry : m_step) {
+        _sbsquad* s = entry.squad;
         if (!s || !s->alive || !s->target || !s->target->alive)
             continue;
         float d = weaponDamage(s->chosenWeapon, s->target->type);
@@ -120,8 +201,8 @@ void _simBattle::process(int32_t ms)
         s->target->strength -= rate * float(ms) / 1000.0f;
     }
     // 3. Units lost with the strength; a squad without strength is out.
-    for (int32_t i = 0; i < getChildCount(); ++i) {
-        _sbsquad* s = squad(i);
+    for (const StepSquad& entry : m_step) {
+        _sbsquad* s = entry.squad;
         if (!s || !s->alive)
             continue;
         const int32_t maxEnergy = do_type_getMaxEnergy(s->type);

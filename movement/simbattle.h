@@ -9,10 +9,11 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace zq {
 
-class _sbsquad : public _object {
+class _sbsquad final : public _object {
 public:
     _sbsquad() = default;
     ~_sbsquad() override;
@@ -69,8 +70,26 @@ private:
         int8_t reaches[2] = {-1, -1};  // ground, flying: -1 not yet asked
     };
     WeaponFigures& figures(int16_t weapon, int16_t targetType);
+    bool reaches(WeaponFigures& figures, int16_t weapon, int16_t targetType, bool flying);
 
-    std::unordered_map<uint32_t, WeaponFigures> m_figures;
+    // What a step reads of a child over and over, gathered once per step: the squad (null for a
+    // child of another kind), the index of its type among the step's types, its preferred-target
+    // bonus, and the indexes of its two weapons among the step's weapons.
+    struct StepSquad {
+        _sbsquad* squad = nullptr;
+        int32_t typeIndex = 0;
+        int32_t weaponIndex[2] = {-1, -1};
+        float bonus = 0.0f;
+    };
+    void prepareStep();
+    WeaponFigures& stepFigures(int32_t weaponIndex, int32_t typeIndex);
+    void chooseTargetInStep(_sbsquad& squad, const StepSquad& own);
+
+    std::unordered_map<uint32_t, WeaponFigures> m_figures;  // the elements stay where they are
+    std::vector<StepSquad> m_step;
+    std::vector<int16_t> m_stepTypes;
+    std::vector<int16_t> m_stepWeapons;
+    std::vector<WeaponFigures*> m_stepFigures;  // weapon index x type index; null: not looked up yet
     float m_damageFactor = 0.25f;  // applied to squads of types with column 353
     float m_startA = 0.0f;
     float m_startB = 0.0f;

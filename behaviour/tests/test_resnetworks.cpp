@@ -5,10 +5,14 @@
 
 #include "behaviour/party/party.h"
 #include "behaviour/state/objectflags.h"
+#include "commands/gameshell.h"
 #include "map/buildgrid/buildinggrid.h"
 #include "objects/tests/grouptestworld.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace zq;
 using namespace zq::test;
@@ -283,6 +287,129 @@ TEST_F(ResNetworksTest, TheLogListsEveryNetworkAndEmptySlots)
     EXPECT_EQ(nets().logText(), " -> i:0: null\n"
                                 " -> i:1: no:1 (0.00,0.00,0.00,0.00) sP:1, objs(objnr): " + n(d) + ",\n"
                                 " -> i:2: no:2 (3.00,1.00,4.00,2.00) sP:1, objs(objnr): " + n(l) + "," + n(a) + ",\n");
+}
+
+// What a removal leaves: the table with every stock, each object's network and links, the parties'
+// main networks and the host's messages (both runs build the same world, object numbers alike).
+struct RemovalOutcome {
+    std::string table;
+    std::vector<_PRICE> stocks;
+    std::vector<int16_t> networkOf;
+    std::vector<std::vector<int16_t>> links;
+    std::vector<int16_t> mains;
+    std::vector<uint8_t> messages;
+    bool operator==(const RemovalOutcome&) const = default;
+};
+
+// A removal rebuilds the network in one pass; with the network log on (written after every
+// join) its members join again one after another. Both give the same table, links, main
+// networks and messages, on a lattice of two parties with holes, members that only the grid
+// joins, members without links, and a network of the party standing apart that the members find
+// again (it has a stock of its own).
+TEST_F(ResNetworksTest, ARemovalGivesWhatItsMembersJoiningOneAfterAnotherGive)
+{
+    FakeShell logShell;
+    const auto run = [&](int16_t logMode, bool storeGoes) {
+        TearDown();
+        SetUp();
+        installGameShell(&logShell);
+        logShell.logMode = logMode;
+        uint32_t seed = 20261217;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 0x7fffu;
+        };
+        std::vector<_OBJECT*> all;
+        _OBJECT* store = nullptr;
+        _OBJECT* below = nullptr;
+        const auto put = [&](int16_t type, int16_t party, int32_t x, int32_t y, uint32_t flags) {
+            _OBJECT* o = create(type, party, int16_t(x), int16_t(y));
+            o->sHostObjNr = o->sObjNr;
+            o->lObjAttribs4 |= flags;
+            grid.setAt(o->sObjNr, x, y);
+            nets().addObject(o);
+            all.push_back(o);
+            return o;
+        };
+        for (int32_t i = 0; i < 49; ++i) {
+            const int32_t x = 400 + (i % 7) * 560 + int32_t(next() % 40);
+            const int32_t y = 400 + (i / 7) * 560 + int32_t(next() % 40);
+            if (i == 24) {
+                store = put(kMainStore, 1, x, y, 0);
+                continue;
+            }
+            // Position 31 (below the store) always holds a building that searches around it.
+            if (i != 31 && next() % 4 == 0)
+                continue;
+            const uint32_t flags = i != 31 && next() % 9 == 0 ? kAttr4Bit29 : 0;
+            _OBJECT* o = put(next() % 4 == 0 ? kLink : kDepot, 1, x, y, flags);
+            if (i == 31)
+                below = o;
+            // A member on the diagonal grid cell, found by the grid alone.
+            if (next() % 5 == 0)
+                put(kDepot, 1, int32_t(o->fSubX) + 64, int32_t(o->fSubY) + 32, kAttr4Bit28);
+            if (next() % 3 == 0)
+                put(kDepot, 2, x + 200, y + 90, 0);
+        }
+        // A building that searched nothing and was found by nobody: a network of its own, which the
+        // reach search finds once its flag has gone.
+        _OBJECT* apart = put(kDepot, 1, int32_t(below->fSubX) + 280, int32_t(below->fSubY) - 280, kAttr4Bit28);
+        apart->lObjAttribs4 &= ~kAttr4Bit28;
+        if (!store || !of(store) || !of(apart) || of(apart) == of(store))
+            return RemovalOutcome{};
+        of(store)->stock = _PRICE(700, 50, 2000, 3);
+        of(apart)->stock = _PRICE(5, 6, 7, 8);
+        const int16_t apartBefore = apart->sResNetIndex;
+        beHost();
+        const int32_t before = layer.buffer(NetStream::Scheduled).length;
+        nets().removeObject(storeGoes ? store : below);
+
+        RemovalOutcome out;
+        out.table = nets().logText();
+        for (int32_t i = 0; i < nets().size(); ++i)
+            out.stocks.push_back(nets().network(i) ? nets().network(i)->stock : _PRICE(-1, -1, -1, -1));
+        for (const _OBJECT* o : all) {
+            out.networkOf.push_back(o->sResNetIndex);
+            std::vector<int16_t> links;
+            if (const CObjectVector* set = world().refSets.peek(o->hRefSets[1]))
+                for (const _REFOBJ& ref : set->entries())
+                    links.push_back(ref.sObjNr);
+            out.links.push_back(links);
+        }
+        for (const _PARTY& party : g_parties)
+            out.mains.push_back(party.sMainNetwork);
+        const NetMsgWriteBuffer& written = layer.buffer(NetStream::Scheduled);
+        out.messages.assign(written.bytes.begin() + before, written.bytes.begin() + written.length);
+        EXPECT_TRUE(nets().checkAll());
+        EXPECT_NE(apart->sResNetIndex, apartBefore) << "the network standing apart is taken in";
+        installGameShell(nullptr);
+        return out;
+    };
+    // The main store goes (its stock goes to no network), or a depot beside it (the store's new
+    // network takes in the one standing apart with its stock, up to the main network's capacity).
+    for (const bool storeGoes : {true, false}) {
+        SCOPED_TRACE(storeGoes ? "the main store goes" : "a depot beside the main store goes");
+        const RemovalOutcome oneByOne = run(1, storeGoes);
+        const RemovalOutcome onePass = run(0, storeGoes);
+        ASSERT_FALSE(onePass.table.empty());
+        EXPECT_GT(onePass.messages.size(), 200u);
+        int32_t networks = 0;
+        for (const _PRICE& stock : onePass.stocks)
+            networks += !(stock == _PRICE(-1, -1, -1, -1));
+        EXPECT_GE(networks, 4) << "the removal splits the lattice and the other party keeps its own";
+        EXPECT_EQ(onePass.table, oneByOne.table);
+        EXPECT_EQ(onePass.stocks, oneByOne.stocks);
+        EXPECT_EQ(onePass.networkOf, oneByOne.networkOf);
+        EXPECT_EQ(onePass.links, oneByOne.links);
+        EXPECT_EQ(onePass.mains, oneByOne.mains);
+        EXPECT_EQ(onePass.messages, oneByOne.messages);
+        if (!storeGoes) {
+            // The store's network stays the main one, with the stocks poured into it.
+            const int16_t main = onePass.mains[1];
+            ASSERT_GE(main, 0);
+            EXPECT_FALSE(onePass.stocks[size_t(main)] == _PRICE());
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace zq {
@@ -57,6 +58,22 @@ bool yieldsTo(const _OBJECT& o, const _OBJECT& unit)
     return (o.lObjAttribs3 & kAttr3LimitB) && o.sYieldTarget == unit.sObjNr;
 }
 
+// The look's collision predictions of the unit: its own steps are simulated at the first.
+class UnitForecast {
+public:
+    explicit UnitForecast(const _OBJECT& unit) : m_unit(unit) {}
+    bool willCollideWith(const _OBJECT& o)
+    {
+        if (!m_forecast)
+            m_forecast.emplace(m_unit);
+        return m_forecast->willCollideWith(o);
+    }
+
+private:
+    const _OBJECT& m_unit;
+    std::optional<CCollisionForecast> m_forecast;
+};
+
 struct YieldChoice {
     float best = kAvoidNoYield;
     bool found = false;
@@ -64,7 +81,7 @@ struct YieldChoice {
 };
 
 // unitRadius: the unit's own column 25, read once per look.
-void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoice& choice)
+void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoice& choice, UnitForecast& forecast)
 {
     if ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o.lObjAttribs2 & kAttr2NoMutualAvoidance))
         return;
@@ -82,7 +99,7 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoic
         return;
     // The prediction costs most: the cheap reasons to leave o go first.
     if (yieldsTo(o, unit) || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || do_obj_isNearDestination(&o) ||
-        !CCollision::willObjectsCollide(unit, o))
+        !forecast.willCollideWith(o))
         return;
     // Half the speed of the slowest unit it would hit; a unit that has way over this one holds the
     // cap at 0 (the minimum speed then).
@@ -251,7 +268,7 @@ bool turnAside(_OBJECT& unit, const _OBJECT& o, const std::vector<_OBJECT*>& nea
 // The unit turns aside from the nearest unit coming head-on that it would hit. It keeps looking
 // while it turns aside: a unit it meets head-on on its detour (one that turned aside toward it, or
 // the same one when its point does not clear it) makes it turn aside again from where it is.
-void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near)
+void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near, UnitForecast& forecast)
 {
     if (!(unit.fWantedSpeed > 0.0f))
         return;
@@ -261,7 +278,7 @@ void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near)
         if (o == &unit || !isHeadOnPair(unit, *o))
             continue;
         const int32_t d = wholeDistance(unit, *o);
-        if ((!nearest || d < nearestDistance) && CCollision::willObjectsCollide(unit, *o)) {
+        if ((!nearest || d < nearestDistance) && forecast.willCollideWith(*o)) {
             nearest = o;
             nearestDistance = d;
         }
@@ -320,10 +337,12 @@ void lookAround(_OBJECT& unit)
         unit.lObjAttribs3 &= ~kAttr3LimitB;
     YieldChoice choice;
     const int32_t unitRadius = typeLong(unit.sGroup, kColAvoidRadius);
+    // The unit does not change until it turns aside, after the last prediction.
+    UnitForecast forecast(unit);
     for (const _OBJECT* o : near)
         if (o != &unit)
-            weigh(unit, unitRadius, *o, choice);
-    turnAsideFromHeadOn(unit, near);
+            weigh(unit, unitRadius, *o, choice, forecast);
+    turnAsideFromHeadOn(unit, near, forecast);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
     const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);

@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <cstring>
 #include <ctime>
 
@@ -1595,16 +1596,46 @@ bool sm_readSaveHeader(CChunkFile& file, SaveHeader& header, std::string& text)
     return true;
 }
 
+namespace {
+
+// The stream the blocks are written into, one per thread, kept with its capacity from one save or
+// state hash to the next. Made afresh for each save, it grew by its fixed step up to the largest
+// block every time: tens of megabytes allocated, zeroed and copied again and again, and faulted
+// in from the system as often as the allocator found no freed room for the next larger block,
+// which made the cost of a save swing by up to twenty times from one process to another.
+class BlockStream {
+public:
+    BlockStream() : m_stream(kStreamCapacity) {}
+    _datastream& stream() { return m_stream; }
+    bool inUse = false;
+
+private:
+    _datastream m_stream;
+};
+
+}  // namespace
+
 bool sm_writeSaveBlocks(ISaveBlockSink& sink)
 {
     const bool presentation = sink.wantsPresentation();
-    _datastream s(kStreamCapacity);
+    thread_local BlockStream kept;
+    // A write inside a write (a block writer asking for the state hash) gets a stream of its own.
+    std::unique_ptr<_datastream> own;
+    if (kept.inUse)
+        own = std::make_unique<_datastream>(kStreamCapacity);
+    _datastream& s = own ? *own : kept.stream();
+    const bool mine = !own;
+    if (mine)
+        kept.inUse = true;
     bool ok = true;
     for (const SaveBlockWriter& writer : kSaveBlocks) {
         s.clear();
         writer.write(s, presentation);
         ok = !s.hasFailed() && sink.block(writer.name, s.getData(), size_t(s.getSize()), writer.kind) && ok;
     }
+    s.clear();
+    if (mine)
+        kept.inUse = false;
     return ok;
 }
 

@@ -42,31 +42,55 @@ bool isWithin(float a, float b, float tolerance)
 
 }  // namespace
 
-bool CCollision::willObjectsCollide(const _OBJECT& object, const _OBJECT& other)
+// The steps end on the next multiple of kCollisionStep of the game clock, then kCollisionStep apart.
+static int32_t firstStepLength(int32_t clock)
 {
-    // Byte copies, handle slots included: the copies read the path stores through them and the
-    // movement changes only the copies' own bytes.
-    _OBJECT a;
-    _OBJECT b;
-    std::memcpy(static_cast<void*>(&a), &object, sizeof(a));
-    std::memcpy(static_cast<void*>(&b), &other, sizeof(b));
-    const MotionParams paramsA = motionParamsOf(a);
-    const MotionParams paramsB = motionParamsOf(b);
-    const float reach = float(typeLong(a.sGroup, kColCollisionRadius)) + float(typeLong(b.sGroup, kColCollisionRadius));
+    return kCollisionStep - ((clock % kCollisionStep) + kCollisionStep) % kCollisionStep;
+}
 
-    int32_t clock = getGameTime();
-    int32_t length = kCollisionStep - ((clock % kCollisionStep) + kCollisionStep) % kCollisionStep;
+CCollisionForecast::CCollisionForecast(const _OBJECT& object)
+{
+    // A byte copy, handle slots included: the copy reads the path stores through them and the
+    // movement changes only the copy's own bytes.
+    _OBJECT a;
+    std::memcpy(static_cast<void*>(&a), &object, sizeof(a));
+    const MotionParams params = motionParamsOf(a);
+    m_radius = typeLong(a.sGroup, kColCollisionRadius);
+    m_clock = getGameTime();
+    int32_t clock = m_clock;
+    int32_t length = firstStepLength(clock);
     for (int32_t step = 0; step < kCollisionSteps; ++step) {
-        simulateStep(a, paramsA, clock, length);
-        simulateStep(b, paramsB, clock, length);
-        const double dx = double(a.fSubX) - double(b.fSubX);
-        const double dy = double(a.fSubY) - double(b.fSubY);
+        simulateStep(a, params, clock, length);
+        m_x[step] = a.fSubX;
+        m_y[step] = a.fSubY;
+        clock += length;
+        length = kCollisionStep;
+    }
+}
+
+bool CCollisionForecast::willCollideWith(const _OBJECT& other) const
+{
+    _OBJECT b;
+    std::memcpy(static_cast<void*>(&b), &other, sizeof(b));
+    const MotionParams params = motionParamsOf(b);
+    const float reach = float(m_radius) + float(typeLong(b.sGroup, kColCollisionRadius));
+    int32_t clock = m_clock;
+    int32_t length = firstStepLength(clock);
+    for (int32_t step = 0; step < kCollisionSteps; ++step) {
+        simulateStep(b, params, clock, length);
+        const double dx = double(m_x[step]) - double(b.fSubX);
+        const double dy = double(m_y[step]) - double(b.fSubY);
         if (double(reach) >= std::sqrt(dx * dx + dy * dy))
             return true;
         clock += length;
         length = kCollisionStep;
     }
     return false;
+}
+
+bool CCollision::willObjectsCollide(const _OBJECT& object, const _OBJECT& other)
+{
+    return CCollisionForecast(object).willCollideWith(other);
 }
 
 bool CCollision::computeIntercept(float shooterX, float shooterY, float shotSpeed, float startOffset,

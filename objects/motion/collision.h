@@ -19,6 +19,20 @@ inline constexpr int32_t kCollisionSteps = 3;
 inline constexpr float kInterceptTolerance = 1.0f;
 inline constexpr float kInterceptNoTime = 1000000.0f;
 
+// CCollision::willObjectsCollide of one object against several others: the object's own steps,
+// which do not depend on the other's, are simulated once.
+class CCollisionForecast {
+public:
+    explicit CCollisionForecast(const _OBJECT& object);
+    bool willCollideWith(const _OBJECT& other) const;
+
+private:
+    float m_x[kCollisionSteps] = {};
+    float m_y[kCollisionSteps] = {};
+    int32_t m_radius = 0;
+    int32_t m_clock = 0;
+};
+
 // Geometric services of the object store; neither touches a real object.
 class CCollision {
 public:
