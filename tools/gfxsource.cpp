@@ -1,6 +1,7 @@
 // The generator of the sample folder's graphics from their readable source.
 #include "tools/gfxsource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "gfx/packs/gfxpack.h"
 #include "gfx/sprites/spritelistwriter.h"
 #include "gfx/sprites/tgachunk.h"
+#include "tools/silhouettes.h"
 
 namespace zq {
 
@@ -41,6 +43,8 @@ bool isInside(const std::string& shape, int32_t x, int32_t y, int32_t w, int32_t
         const int32_t band = std::min(w, h) / 8;
         return x <= band || y <= band || x >= w - 1 - band || y >= h - 1 - band;
     }
+    if (shape == "stripe")  // a thin band down the middle, a sixteenth of the width
+        return std::fabs(x - cx) <= w / 32.0;
     if (shape == "arrow") {
         // A pointer whose tip is the picture's centre: a triangle down and to the right of it,
         // two fifths of the picture high.
@@ -48,6 +52,44 @@ bool isInside(const std::string& shape, int32_t x, int32_t y, int32_t w, int32_t
         return u >= 0 && v >= u && v <= tall - u * 0.45;
     }
     return true;
+}
+
+// A silhouette's name and how it is painted: "tank" the body with its details and a dark party
+// region, "tank-party" the party region alone (the part the party colour tints), "tank-solid" the
+// whole outline in one colour (shadows).
+enum class SilhouettePaint { Body, Party, Solid };
+
+bool splitSilhouette(const std::string& shape, std::string& name, SilhouettePaint& paint)
+{
+    name = shape;
+    paint = SilhouettePaint::Body;
+    for (const auto& [suffix, kind] : {std::pair{"-party", SilhouettePaint::Party}, std::pair{"-solid", SilhouettePaint::Solid}}) {
+        const std::string end(suffix);
+        if (shape.size() > end.size() && shape.compare(shape.size() - end.size(), end.size(), end) == 0) {
+            name = shape.substr(0, shape.size() - end.size());
+            paint = kind;
+        }
+    }
+    return isSilhouette(name);
+}
+
+bool isShape(const std::string& shape)
+{
+    std::string name;
+    SilhouettePaint paint;
+    return shape == "box" || shape == "circle" || shape == "diamond" || shape == "ring" || shape == "arrow" ||
+           shape == "frame" || shape == "stripe" || splitSilhouette(shape, name, paint);
+}
+
+// The colour scaled by the factor, never black (black is transparent).
+uint32_t scaleRgb(uint32_t rgb, double factor)
+{
+    uint32_t out = 0;
+    for (const int shift : {16, 8, 0}) {
+        const double channel = double((rgb >> shift) & 0xFF) * factor;
+        out |= uint32_t(std::clamp(std::lround(channel), 0L, 255L)) << shift;
+    }
+    return out != 0 ? out : 0x010101;
 }
 
 void setRgb(PUREGFX* sprite, int32_t x, int32_t y, uint32_t rgb)
@@ -131,9 +173,7 @@ private:
     static bool readSize(std::istream& in, int32_t& count, int32_t& w, int32_t& h, std::string& shape)
     {
         in >> count >> w >> h >> shape;
-        return in && count > 0 && count <= 9999 && w > 2 && h > 2 && w <= 1024 && h <= 1024 &&
-               (shape == "box" || shape == "circle" || shape == "diamond" || shape == "ring" || shape == "arrow" ||
-                shape == "frame");
+        return in && count > 0 && count <= 9999 && w > 2 && h > 2 && w <= 1024 && h <= 1024 && isShape(shape);
     }
 
     std::string pack(std::istream& in)
@@ -264,9 +304,54 @@ bool writeAll(const Collected& c, const std::filesystem::path& folder, std::stri
 
 }  // namespace
 
+// A silhouette turned by the angle (0: the nose up, 90: to the right), lit from the top left. The
+// picture's half sizes are the silhouette's -1 .. 1, less a pixel of margin.
+static PUREGFX* paintSilhouette(int32_t width, int32_t height, const std::string& shape, uint32_t fill, uint32_t outline,
+                                int32_t angle)
+{
+    std::string name;
+    SilhouettePaint paint = SilhouettePaint::Body;
+    splitSilhouette(shape, name, paint);
+    PUREGFX* sprite = pureGfx_new(3, width, height);
+    const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
+    const double rx = width / 2.0 - 1, ry = height / 2.0 - 1;
+    const double radians = angle * 3.14159265358979 / 180.0;
+    const double sine = std::sin(radians), cosine = std::cos(radians);
+    const auto partAt = [&](int32_t x, int32_t y) {
+        const double nx = (x - cx) / rx, ny = (y - cy) / ry;
+        return silhouettePartAt(name, -ny * cosine + nx * sine, nx * cosine + ny * sine);
+    };
+    for (int32_t y = 1; y < height - 1; ++y) {
+        for (int32_t x = 1; x < width - 1; ++x) {
+            const SilhouettePart part = partAt(x, y);
+            if (part == SilhouettePart::None)
+                continue;
+            const double shade = 1.15 - 0.15 * ((x - cx) / rx + (y - cy) / ry);
+            const bool edge = partAt(x - 1, y) == SilhouettePart::None || partAt(x + 1, y) == SilhouettePart::None ||
+                              partAt(x, y - 1) == SilhouettePart::None || partAt(x, y + 1) == SilhouettePart::None;
+            if (paint == SilhouettePaint::Solid)
+                setRgb(sprite, x, y, fill);
+            else if (paint == SilhouettePaint::Party && part == SilhouettePart::Party)
+                setRgb(sprite, x, y, scaleRgb(fill, shade));
+            else if (paint == SilhouettePaint::Body && edge)
+                setRgb(sprite, x, y, outline);
+            else if (paint == SilhouettePaint::Body)
+                setRgb(sprite, x, y,
+                       scaleRgb(fill, shade * (part == SilhouettePart::Body     ? 1.0
+                                               : part == SilhouettePart::Detail ? 0.5
+                                                                                : 0.22)));
+        }
+    }
+    return sprite;
+}
+
 PUREGFX* CGfxSource::paintShape(int32_t width, int32_t height, const std::string& shape, uint32_t fill,
                                 uint32_t outline, int32_t angle)
 {
+    std::string name;
+    SilhouettePaint paint;
+    if (splitSilhouette(shape, name, paint))
+        return paintSilhouette(width, height, shape, fill, outline, angle);
     PUREGFX* sprite = pureGfx_new(3, width, height);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -277,6 +362,8 @@ PUREGFX* CGfxSource::paintShape(int32_t width, int32_t height, const std::string
             setRgb(sprite, x, y, edge ? outline : fill);
         }
     }
+    if (shape == "stripe")
+        return sprite;
     // The direction mark: from the centre towards the angle (0 up, 90 right), in the outline colour.
     const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
     const double length = std::min(width, height) / 2.0 - 2;

@@ -15,7 +15,11 @@
 //   sprites <file> <list> <count> <w> <h> <shape> <fill> <outline>
 //                                                 a list of a sprite-list file in gfx
 // Shapes: box, circle, diamond, ring (a circle's band), arrow (a pointer whose tip is the centre),
-// frame (a box's band, an eighth of the shorter side wide).
+// frame (a box's band, an eighth of the shorter side wide), stripe (a thin band down the middle, a
+// sixteenth of the width), and the silhouettes of tools/silhouettes.h: "<name>" the body with its
+// details and its party region dark, "<name>-party" the party region alone, "<name>-solid" the whole
+// outline in the fill colour (shadows). The silhouettes turn with the frames; the plain shapes
+// turn only their direction mark.
 // Colours: six hexadecimal digits RRGGBB (not black, which is
 // transparent).
 
