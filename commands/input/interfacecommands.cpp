@@ -18,6 +18,9 @@
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessions.h"
+#include "hud/hudlogs.h"
+#include "sound/soundcalls.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "map/buildgrid/buildinggrid.h"
 #include "map/level/levelcalls.h"
 #include "map/search/bgridfreepos.h"
@@ -61,6 +64,8 @@ constexpr int16_t kTypeGateship = 579;
 constexpr int32_t kUnitClass = 3;
 constexpr int16_t kScriptLocked = -32768;
 constexpr int16_t kDestinationMarkerType = 0;
+// The interface's refusal sound (item-database row SOUND_GUI_REFUSED).
+constexpr int32_t kRefusedSound = 1290;
 constexpr float kUpperHalf = 0.5f;
 
 bool querying(int32_t flags)
@@ -395,6 +400,15 @@ int16_t ITIF_NewFactoryObjectsDestination(_OBJECT* target, int32_t x, int32_t y,
     return 0;
 }
 
+// A placement the builder refused: the refusal sound and a line in the game log saying why; the
+// placement goes on (another click may find a better place).
+static void tellRefusedPlacement(BuildRefusal why)
+{
+    g_soundCalls.play(kRefusedSound);
+    GameLogAddRow(buildRefusalText(why), false);
+    dbgLog("(i) building placement refused: %s\n", buildRefusalText(why));
+}
+
 int16_t ITIF_BuildBuilding(_OBJECT*, int32_t x, int32_t y, int32_t flags)
 {
     if (querying(flags))
@@ -408,8 +422,11 @@ int16_t ITIF_BuildBuilding(_OBJECT*, int32_t x, int32_t y, int32_t flags)
     if (css_isClient())
         sendRequest(NetMsg<NETMSG_ITIF_BUILDBUILDING>{localSlot(), int32_t(keys), uint16_t(state.pendingBuildingType),
                                                         int16_t(x), int16_t(y)});
-    else if (CGroupCmdUtils::addBuildBuilding(first, keys, state.pendingBuildingType, x, y, false))
+    else if (BuildRefusal why = BuildRefusal::None;
+             CGroupCmdUtils::addBuildBuilding(first, keys, state.pendingBuildingType, x, y, false, &why))
         ++state.buildingsOrdered;
+    else
+        tellRefusedPlacement(why);
     return 0;
 }
 
