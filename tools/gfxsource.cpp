@@ -22,6 +22,9 @@ namespace {
 constexpr uint32_t kShadowBackground = 0xC0C0C0;
 constexpr uint32_t kShadowSilhouette = 0x404040;
 constexpr int32_t kShadowOffset = 2;
+// An icon's figure: light steel with a white outline; its party region takes the plate's outline.
+constexpr uint32_t kIconFigure = 0xA8B4C4;
+constexpr uint32_t kIconFigureOutline = 0xF0F4F8;
 
 bool isInside(const std::string& shape, int32_t x, int32_t y, int32_t w, int32_t h)
 {
@@ -156,6 +159,8 @@ public:
         }
         if (word == "sprites")
             return sprites(in);
+        if (word == "icons")
+            return icons(in);
         return "unknown line '" + word + "'";
     }
 
@@ -250,16 +255,49 @@ private:
             pureGfx_compress(frame.get());
             frames.push_back(std::move(frame));
         }
-        // A later line of the same list adds its pictures to it (lists of pictures of several sizes).
+        addToList(file, list, std::move(frames));
+        return "";
+    }
+
+    // Adds the pictures to the list of the sprite-list file (a later line of the same list adds its
+    // pictures to it: lists of pictures of several sizes).
+    void addToList(const std::string& file, const std::string& list, std::vector<PureGfxPtr> frames)
+    {
         auto& lists = m_out.spriteFiles[file];
         for (auto& existing : lists) {
             if (existing.first == list) {
                 for (PureGfxPtr& frame : frames)
                     existing.second.push_back(std::move(frame));
-                return "";
+                return;
             }
         }
         lists.push_back({list, std::move(frames)});
+    }
+
+    std::string icons(std::istream& in)
+    {
+        std::string file, list;
+        int32_t w = 0, h = 0, figureW = 0, figureH = 0, angle = 0;
+        uint32_t fill = 0, outline = 0;
+        in >> file >> list >> w >> h;
+        if (!readColour(in, fill) || !readColour(in, outline))
+            return "bad icon line";
+        in >> figureW >> figureH >> angle;
+        if (!in || w < 8 || h < 8 || w > 1024 || h > 1024 || figureW < 4 || figureH < 4 || figureW > w - 4 ||
+            figureH > h - 4)
+            return "bad icon line";
+        std::vector<PureGfxPtr> frames;
+        for (std::string shape; in >> shape;) {
+            if (!isSilhouette(shape))
+                return "unknown icon silhouette '" + shape + "'";
+            PureGfxPtr frame(CGfxSource::paintIcon(w, h, fill, outline, figureW, figureH, angle, shape));
+            pureGfx_convertTo16(frame.get(), false);
+            pureGfx_compress(frame.get());
+            frames.push_back(std::move(frame));
+        }
+        if (frames.empty())
+            return "icon line without silhouettes";
+        addToList(file, list, std::move(frames));
         return "";
     }
 
@@ -375,6 +413,32 @@ PUREGFX* CGfxSource::paintShape(int32_t width, int32_t height, const std::string
             setRgb(sprite, x, y, outline);
     }
     return sprite;
+}
+
+PUREGFX* CGfxSource::paintIcon(int32_t width, int32_t height, uint32_t fill, uint32_t outline, int32_t figureWidth,
+                               int32_t figureHeight, int32_t angle, const std::string& silhouette)
+{
+    PUREGFX* icon = paintShape(width, height, "box", fill, outline, 0);
+    // paintShape draws a direction mark; the icon's plate is plain.
+    for (int32_t y = 1; y < height - 1; ++y)
+        for (int32_t x = 1; x < width - 1; ++x) {
+            const bool edge = x == 1 || y == 1 || x == width - 2 || y == height - 2;
+            setRgb(icon, x, y, edge ? outline : fill);
+        }
+    PUREGFX* figure = paintSilhouette(figureWidth, figureHeight, silhouette, kIconFigure, kIconFigureOutline, angle);
+    PUREGFX* party = paintSilhouette(figureWidth, figureHeight, silhouette + "-party", outline, outline, angle);
+    const int32_t left = (width - figureWidth) / 2, top = (height - figureHeight) / 2;
+    for (int32_t y = 0; y < figureHeight; ++y)
+        for (int32_t x = 0; x < figureWidth; ++x) {
+            const uint8_t* p = party->pData + (y * figureWidth + x) * 3;
+            const uint8_t* f = figure->pData + (y * figureWidth + x) * 3;
+            const uint8_t* chosen = (p[0] | p[1] | p[2]) ? p : f;
+            if (chosen[0] | chosen[1] | chosen[2])
+                setRgb(icon, left + x, top + y, uint32_t(chosen[0]) << 16 | uint32_t(chosen[1]) << 8 | chosen[2]);
+        }
+    pureGfx_free(figure);
+    pureGfx_free(party);
+    return icon;
 }
 
 PUREGFX* CGfxSource::paintShadow(int32_t width, int32_t height, const std::string& shape)

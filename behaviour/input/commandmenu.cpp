@@ -75,6 +75,7 @@ constexpr int32_t kItemGap = 3;
 constexpr int32_t kDefaultItemSide = 64;
 constexpr int32_t kDetailPanelWidth = 400;
 constexpr int32_t kDetailPanelHeight = 500;
+constexpr int32_t kDetailPanelOffset = 136;
 constexpr uint32_t kFlagQueueCount = 1u << 27;
 constexpr int32_t kSiloEmpty = 15;
 constexpr int32_t kSiloLoaded = 16;
@@ -475,13 +476,24 @@ bool pointerOver(int32_t x, int32_t y, int32_t w, int32_t h)
     return mx >= x && mx <= x + w && my >= y && my <= y + h;
 }
 
-// The group detail panel of the item under the pointer: its price against the party's stock.
-void drawItemDetail(int16_t id, int32_t x, int32_t y, uint32_t top, uint32_t bottom)
+// The group detail panel of the item under the pointer (at x, y): its price against the party's
+// stock. It stands `offset` pixels right of the item's left edge; where the screen's right edge
+// would cut it, left of the item instead, and never below the screen's bottom, so that it stays
+// whole on the screen and leaves the item it explains in sight.
+void drawItemDetail(int16_t id, int32_t x, int32_t y, int32_t offset, uint32_t top, uint32_t bottom)
 {
     const int16_t local = getLocalParty();
     SetGroupDetailText(id, local, networkStock(firstLocked(), local));
     CGroupDetailInfo& panel = g_groupDetailInfo;
-    panel.setRect(x, y, kDetailPanelWidth, kDetailPanelHeight);
+    panel.setRect(x + offset, y, kDetailPanelWidth, kDetailPanelHeight);
+    const GameView view = gameShell().view();
+    const int32_t height = std::min(panel.getHeight(), kDetailPanelHeight);
+    int32_t left = x + offset;
+    if (left + kDetailPanelWidth > view.width)
+        left = x - kItemGap - kDetailPanelWidth;
+    left = std::max(left, 0);
+    const int32_t upper = std::max(std::min(y, view.height - height), 0);
+    panel.setRect(left, upper, kDetailPanelWidth, kDetailPanelHeight);
     panel.lCorner[0] = panel.lCorner[1] = top;
     panel.lCorner[2] = panel.lCorner[3] = bottom;
     panel.draw();
@@ -630,7 +642,7 @@ void drawObjectCommandMenu(_OBJECT* item)
     CGfxEngine& gfx = objectDrawEngine();
     if (kind != kMenuKindPreferredTarget && pointerOver(x, y, item->sBoxWidth, item->sBoxHeight)) {
         if (kind == kMenuKindBuild || kind == kMenuKindSilo)
-            drawItemDetail(itemId(*item), x + 136, y, 0xFF505050, 0xFFA0A0A0);
+            drawItemDetail(itemId(*item), x, y, kDetailPanelOffset, 0xFF505050, 0xFFA0A0A0);
         else
             drawItemName(gfx, itemId(*item), x + item->sBoxWidth + 5, y);
     }
@@ -692,7 +704,7 @@ void drawUpgradeMenuItem(_OBJECT* item)
         }
     }
     if (pointerOver(x, y, item->sBoxWidth, item->sBoxHeight))
-        drawItemDetail(id, x + 64 + 8, y, 0xFFA0A0A0, 0xFF505050);
+        drawItemDetail(id, x, y, 64 + 8, 0xFFA0A0A0, 0xFF505050);
 }
 
 void updateMenuItemAvailability()
