@@ -248,9 +248,17 @@ private:
         in >> file >> list;
         if (!readSize(in, count, w, h, shape) || !readColour(in, fill) || !readColour(in, outline))
             return "bad sprite list line";
+        std::string placement;
+        in >> placement;
+        if (!placement.empty() && placement != "centred")
+            return "bad sprite list line";
         std::vector<PureGfxPtr> frames;
         for (int32_t i = 0; i < count; ++i) {
             PureGfxPtr frame(CGfxSource::paintShape(w, h, shape, fill, outline, i * 360 / count));
+            if (!placement.empty()) {
+                frame->sOffX = int16_t(-w / 2);
+                frame->sOffY = int16_t(-h / 2);
+            }
             pureGfx_convertTo16(frame.get(), false);
             pureGfx_compress(frame.get());
             frames.push_back(std::move(frame));

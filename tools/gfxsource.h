@@ -12,8 +12,10 @@
 //   section <name>                                starts a section of "DynGFX.ini"
 //   load <Load value> [| <Data value>]            the next key of the section
 //   block                                         the next key starts a new block of 20
-//   sprites <file> <list> <count> <w> <h> <shape> <fill> <outline>
-//                                                 a list of a sprite-list file in gfx
+//   sprites <file> <list> <count> <w> <h> <shape> <fill> <outline> [centred]
+//                                                 a list of a sprite-list file in gfx; "centred"
+//                                                 puts the pictures' hot spot at their centre (the
+//                                                 object sprites: drawn centred on the object)
 //   icons <file> <list> <w> <h> <fill> <outline> <figure w> <figure h> <angle> <silhouette>...
 //                                                 command-menu icons added to a list: one plate per
 //                                                 silhouette, the figure centred on it, turned by
