@@ -514,6 +514,47 @@ void drawItemName(CGfxEngine& gfx, int16_t id, int32_t x, int32_t y)
     gfx.setPureGfxEffect(0, 0);
 }
 
+// The caption along the bottom of a buying or placing item: the name of what it makes on the
+// left and its price on the right, each resource's amount in the resource's colour (blue, green,
+// yellow, red as the resource bar orders them), on a dark band so that both read over the icon.
+void drawItemCaption(CGfxEngine& gfx, int16_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const CFont* font = g_contentStyle.fonts[0];
+    if (!font)
+        return;
+    const int32_t band = font->getLineHeight() + 2;
+    gfx.setBlendFx(112);
+    gfx.setColor(0xC0101418);
+    gfx.drawRect(x + 1, y + h - band, x + w - 1, y + h - 1);
+    gfx.setFont(font);
+    gfx.setPureGfxEffect(GFXFX_SHADOWEDTEXT, 0);
+    gfx.setBlendFx(4);
+    const _PRICE price = getTypePrice(g_itemDb, id);
+    struct Amount {
+        float value;
+        uint32_t colour;
+    };
+    const Amount amounts[] = {{price.fBlue, 0xFF70A0FF}, {price.fGreen, 0xFF70E070},
+                              {price.fYellow, 0xFFF0D050}, {price.fRed, 0xFFFF7060}};
+    int32_t right = x + w - 3;
+    for (int32_t i = 3; i >= 0; --i) {
+        if (amounts[i].value <= 0.0f)
+            continue;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", int32_t(amounts[i].value));
+        right -= font->getTextWidth(-1, text);
+        gfx.setColor(amounts[i].colour);
+        gfx.drawText(text, right, y + h - band + 1);
+        right -= 4;
+    }
+    const char* name = TypeText(kTypeTextRow, id, 0);
+    if (name[0]) {
+        gfx.setColor(0xFFE0E0E0);
+        gfx.drawText(name, x + 3, y + h - band + 1);
+    }
+    gfx.setPureGfxEffect(0, 0);
+}
+
 }  // namespace
 
 PUREGFX* getTypeIcon(int32_t id)
@@ -658,8 +699,10 @@ void drawObjectCommandMenu(_OBJECT* item)
     }
     if (kind == kMenuKindSilo)
         drawSilos(gfx, x, y);
-    if (kind == kMenuKindBuild)
+    if (kind == kMenuKindBuild) {
+        drawItemCaption(gfx, itemId(*item), x, y, item->sBoxWidth, item->sBoxHeight);
         drawCountText(gfx, *item, x, y);
+    }
     drawOrnament(gfx, kind, x, y);
 }
 
