@@ -13,6 +13,7 @@
 #include "commands/input/selectioncalls.h"
 #include "commands/input/squadforming.h"
 #include "commands/netmsg.h"
+#include "commands/orders/buildrefusal.h"
 #include "commands/orders/groupcmdutils.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
@@ -422,11 +423,10 @@ int16_t ITIF_BuildBuilding(_OBJECT*, int32_t x, int32_t y, int32_t flags)
     if (css_isClient())
         sendRequest(NetMsg<NETMSG_ITIF_BUILDBUILDING>{localSlot(), int32_t(keys), uint16_t(state.pendingBuildingType),
                                                         int16_t(x), int16_t(y)});
-    else if (BuildRefusal why = BuildRefusal::None;
-             CGroupCmdUtils::addBuildBuilding(first, keys, state.pendingBuildingType, x, y, false, &why))
+    else if (CGroupCmdUtils::addBuildBuilding(first, keys, state.pendingBuildingType, x, y, false))
         ++state.buildingsOrdered;
     else
-        tellRefusedPlacement(why);
+        tellRefusedPlacement(lastBuildRefusal());
     return 0;
 }
 

@@ -52,20 +52,6 @@ inline constexpr int32_t kListStartEntryTime = 4000;
 // Destinations of the same open movement lie within this many units of each other.
 inline constexpr int32_t kQueuedDestTolerance = 20;
 
-// Why CGroupCmdUtils::addBuildBuilding placed no construction site.
-enum class BuildRefusal {
-    None,        // the site stands
-    Price,       // the party cannot pay the price
-    Restricted,  // a building restriction of the party forbids the place
-    Ground,      // the tiles there do not take the building
-    NoPath,      // no path leads the builder there
-    Moving,      // a group movement under way took the point
-    Failed,      // the site could not be made (the payment went back)
-};
-
-// The player's line for a refusal ("" for None).
-const char* buildRefusalText(BuildRefusal refusal);
-
 class CGroupCmdUtils {
 public:
     virtual ~CGroupCmdUtils() = default;
@@ -243,9 +229,8 @@ public:
     // Orders the object's squad to build the building type at (x, y): the construction site, or
     // null when the party cannot pay (unless free), a restriction or the tiles refuse the place, no
     // path leads there or a group movement under way took the point; nothing changes then.
-    // Why a call refused, when `refusal` is given.
     static _OBJECT* addBuildBuilding(_OBJECT* object, uint32_t modifiers, int32_t buildingType, int32_t x, int32_t y,
-                                     bool free, BuildRefusal* refusal = nullptr);
+                                     bool free);
     static void addContinueBuilding(_OBJECT* building, uint32_t modifiers, _OBJECT* object);
     static void addRepairUnit(_OBJECT* unit, uint32_t modifiers, _OBJECT* object);
     static void addDeconstruct(uint32_t modifiers, _OBJECT* object, _OBJECT* building);

@@ -16,6 +16,7 @@
 #include "behaviour/state/objecttimers.h"
 #include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/preferredtargets.h"
+#include "commands/orders/buildrefusal.h"
 #include "commands/orders/movementplanning.h"
 #include "commands/netmsg.h"
 #include "movement/formation.h"
@@ -65,6 +66,8 @@ constexpr uint32_t kTransportListFlags = 16;
 constexpr int16_t kTypeBuildbot = 1;
 constexpr int16_t kTypeBuilderWithModes = 324;
 constexpr const char* kSiteVariant = "01";
+// Why the last addBuildBuilding placed no site (None when it did).
+BuildRefusal g_lastBuildRefusal = BuildRefusal::None;
 
 struct Point {
     int32_t x = -1;
@@ -316,11 +319,15 @@ const char* buildRefusalText(BuildRefusal refusal)
     return "";
 }
 
-_OBJECT* CGroupCmdUtils::addBuildBuilding(_OBJECT* object, uint32_t modifiers, int32_t buildingType, int32_t x,
-                                          int32_t y, bool free, BuildRefusal* refusal)
+BuildRefusal lastBuildRefusal()
 {
-    BuildRefusal ignored = BuildRefusal::None;
-    BuildRefusal& why = refusal ? *refusal : ignored;
+    return g_lastBuildRefusal;
+}
+
+_OBJECT* CGroupCmdUtils::addBuildBuilding(_OBJECT* object, uint32_t modifiers, int32_t buildingType, int32_t x,
+                                          int32_t y, bool free)
+{
+    BuildRefusal& why = g_lastBuildRefusal;
     why = BuildRefusal::Failed;
     if (!object || !hasPartyRecord(object->sParty))
         return nullptr;
