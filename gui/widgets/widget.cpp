@@ -11,6 +11,7 @@
 #include "gfx/fonts/font.h"
 #include "gfx/sprites/puregfxsplitimg.h"
 #include "gui/widgets/guistate.h"
+#include "gui/widgets/tooltipplacement.h"
 #include "gui/widgets/panelwidget.h"
 #include "platform/files/files.h"
 #include "platform/files/textcase.h"
@@ -526,18 +527,10 @@ void Widget::drawTooltip(int32_t pointerX, int32_t pointerY)
     }
     const int32_t boxWidth = widest + 16;
     const int32_t boxHeight = lines * font->getLineHeight();
-    int32_t left = pointerX + 35 - boxWidth;
-    if (left < 0)
-        left = 16;
-    // The box stands clear of the widget it explains: above its top edge, or below its bottom edge
-    // where the screen leaves no room above; it is kept inside the screen.
-    int32_t top = std::min(pointerY - 10, int32_t(m_screenY) - 4) - boxHeight;
-    if (top < 0)
-        top = std::max(pointerY + 20, int32_t(m_screenY + m_screenHeight) + 4);
-    if (const int32_t right = gfx->screenWidth() - 1; right > boxWidth && left + boxWidth > right)
-        left = right - boxWidth;
-    if (const int32_t bottom = gfx->screenHeight() - 1; bottom > boxHeight && top + boxHeight > bottom)
-        top = bottom - boxHeight;
+    // The box stands clear of the widget it explains and inside the screen.
+    const TooltipBox box = placeTooltip({pointerX, pointerY, int32_t(m_screenY), int32_t(m_screenY + m_screenHeight),
+                                         boxWidth, boxHeight, gfx->screenWidth(), gfx->screenHeight()});
+    const int32_t left = box.left, top = box.top;
     gfx->setBlendFx(113);
     gfx->setColor(0x427B92AD);
     gfx->drawRect(left, top, left + boxWidth, top + boxHeight);
