@@ -426,8 +426,8 @@ PUREGFX* CGfxSource::paintShape(int32_t width, int32_t height, const std::string
 PUREGFX* CGfxSource::paintIcon(int32_t width, int32_t height, uint32_t fill, uint32_t outline, int32_t figureWidth,
                                int32_t figureHeight, int32_t angle, const std::string& silhouette)
 {
-    PUREGFX* icon = paintShape(width, height, "box", fill, outline, 0);
-    // paintShape draws a direction mark; the icon's plate is plain.
+    // The plate: the fill inside a one-pixel outline, a transparent pixel of margin around it.
+    PUREGFX* icon = pureGfx_new(3, width, height);
     for (int32_t y = 1; y < height - 1; ++y)
         for (int32_t x = 1; x < width - 1; ++x) {
             const bool edge = x == 1 || y == 1 || x == width - 2 || y == height - 2;
