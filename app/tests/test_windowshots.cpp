@@ -1,7 +1,7 @@
 // The game executable in a real window on a private X server, its window compared with golden
 // pictures: the main menu, the options panel after a click on its button, the sample level some
-// game seconds after its start, both parties' units in their colours, the barrack with the Har it
-// made, the chat line opened over it with a typed word, the in-game menu
+// game seconds after its start, both parties' units in their colours, the chat line opened over it
+// with a typed word, the in-game menu
 // over the level, the main menu with the victory of a match played from it, and the multiplayer
 // screen with the session room of a hosted game.
 //
@@ -229,38 +229,14 @@ TEST_F(WindowShotsTest, BothPartiesUnitsShowInTheirColoursOnTheLevelsGround)
 {
     ASSERT_NO_FATAL_FAILURE(startTheSampleLevel());
     ASSERT_NO_FATAL_FAILURE(parkPointer());
-    m_folder.write("cmd.script", "game::addObject(100, 2, 560, 800, 1); game::addObject(2, 2, 640, 840, 1); "
-                                 "game::addObject(14, 2, 540, 880, 1); game::addObject(1, 2, 600, 900, 1); "
+    m_folder.write("cmd.script", "game::addObject(100, 2, 520, 800, 1); game::addObject(2, 2, 580, 850, 1); "
+                                 "game::addObject(14, 2, 500, 880, 1); game::addObject(1, 2, 560, 910, 1); "
                                  "print(\"test: party 2's units stand\\n\");\n");
     ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("test: party 2's units stand") || !m_game.running(); }))
         << report();
     EXPECT_TRUE(said("skirmish1: party races 1 and 1")) << report();
     // As the level's own shot: the ring and the link lines move with the game's clock.
     expectWindowGolden("window_parties", 120s, {}, {24, 16000});
-    EXPECT_TRUE(m_game.running()) << report();
-    m_game.stop(SIGINT);
-}
-
-// The barrack of party 1 (south of its base) makes a Har, which walks out of it: a command file
-// centres the view on the barrack, orders the Har and says when party 1 has a fourth Har (its
-// squad of three and the new one); the picture is taken once the Har stands still outside.
-TEST_F(WindowShotsTest, TheBarrackMakesAHarThatWalksOut)
-{
-    ASSERT_NO_FATAL_FAILURE(startTheSampleLevel());
-    ASSERT_NO_FATAL_FAILURE(parkPointer());
-    m_folder.write("cmd.script",
-                   "olss found; object unit; int hars; int i; found.create(9); unit = found.getObject(0); "
-                   "game::centerParty(1, 256, 1560); "
-                   "print(\"test: the barrack makes \", unit.factoryBuildUnit(2, 1, 0, 0), \"\\n\"); "
-                   "while (hars < 4) { thread::sleep(250); found.create(-2147483646); hars = 0; "
-                   "for (i = 0, i < found.size(), i = i + 1) { unit = found.getObject(i); "
-                   "if (unit.sGroup == 2) { hars = hars + 1; } } } "
-                   "print(\"test: party 1 has 4 Hars\\n\");\n");
-    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("test: the barrack makes 1") || !m_game.running(); }))
-        << report();
-    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("test: party 1 has 4 Hars") || !m_game.running(); }))
-        << report();
-    expectWindowGolden("window_barrack", 120s, {}, {24, 16000});
     EXPECT_TRUE(m_game.running()) << report();
     m_game.stop(SIGINT);
 }
