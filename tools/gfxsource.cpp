@@ -256,8 +256,11 @@ private:
         for (int32_t i = 0; i < count; ++i) {
             PureGfxPtr frame(CGfxSource::paintShape(w, h, shape, fill, outline, i * 360 / count));
             if (!placement.empty()) {
-                frame->sOffX = int16_t(-w / 2);
-                frame->sOffY = int16_t(-h / 2);
+                // A shadow (a solid silhouette, drawn three times as large) lies a tenth of its size
+                // towards the lower right, so that it shows beside its object.
+                const bool shadow = shape.size() > 6 && shape.compare(shape.size() - 6, 6, "-solid") == 0;
+                frame->sOffX = int16_t(-w / 2 + (shadow ? std::max(1, w / 10) : 0));
+                frame->sOffY = int16_t(-h / 2 + (shadow ? std::max(1, h / 10) : 0));
             }
             pureGfx_convertTo16(frame.get(), false);
             pureGfx_compress(frame.get());

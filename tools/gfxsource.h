@@ -15,7 +15,9 @@
 //   sprites <file> <list> <count> <w> <h> <shape> <fill> <outline> [centred]
 //                                                 a list of a sprite-list file in gfx; "centred"
 //                                                 puts the pictures' hot spot at their centre (the
-//                                                 object sprites: drawn centred on the object)
+//                                                 object sprites: drawn centred on the object; a
+//                                                 solid silhouette, a shadow, a tenth of its size
+//                                                 towards the lower right)
 //   icons <file> <list> <w> <h> <fill> <outline> <figure w> <figure h> <angle> <silhouette>...
 //                                                 command-menu icons added to a list: one plate per
 //                                                 silhouette, the figure centred on it, turned by
