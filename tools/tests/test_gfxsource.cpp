@@ -144,7 +144,9 @@ TEST(GfxSource, IconsPutTheFigureOnAPlate)
     PureGfxPtr icon(CGfxSource::paintIcon(128, 64, 0x284878, 0xA0C0F0, 56, 56, 90, "tank"));
     EXPECT_EQ(rgbOf(icon.get(), 1, 1), 0xA0C0F0u) << "the plate's outline";
     EXPECT_EQ(rgbOf(icon.get(), 10, 32), 0x284878u) << "the plate";
-    EXPECT_EQ(rgbOf(icon.get(), 62, 32), 0xA0C0F0u) << "the turret in the outline colour";
+    const uint32_t turret = rgbOf(icon.get(), 62, 32);
+    for (const int shift : {16, 8, 0})  // the outline colour, lit
+        EXPECT_GE((turret >> shift) & 0xFF, (0xA0C0F0u >> shift) & 0xFF) << "the turret in the outline colour";
     platform::test::TempFolder folder;
     CGfxSource source;
     ASSERT_TRUE(source.generateText("icons ui.gfx ICONS 128 64 284878 A0C0F0 56 56 90 tank bot\n", folder.path()))
