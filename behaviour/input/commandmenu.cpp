@@ -547,10 +547,13 @@ void drawItemCaption(CGfxEngine& gfx, int16_t id, int32_t x, int32_t y, int32_t 
         gfx.drawText(text, right, y + h - band + 1);
         right -= 4;
     }
-    const char* name = TypeText(kTypeTextRow, id, 0);
-    if (name[0]) {
+    // The name as far as it fits left of the price.
+    std::string name = TypeText(kTypeTextRow, id, 0);
+    while (!name.empty() && x + 3 + font->getTextWidth(-1, name.c_str()) > right - 4)
+        name.pop_back();
+    if (!name.empty()) {
         gfx.setColor(0xFFE0E0E0);
-        gfx.drawText(name, x + 3, y + h - band + 1);
+        gfx.drawText(name.c_str(), x + 3, y + h - band + 1);
     }
     gfx.setPureGfxEffect(0, 0);
 }

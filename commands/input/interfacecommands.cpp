@@ -65,8 +65,6 @@ constexpr int16_t kTypeGateship = 579;
 constexpr int32_t kUnitClass = 3;
 constexpr int16_t kScriptLocked = -32768;
 constexpr int16_t kDestinationMarkerType = 0;
-// The interface's refusal sound (item-database row SOUND_GUI_REFUSED).
-constexpr int32_t kRefusedSound = 1290;
 constexpr float kUpperHalf = 0.5f;
 
 bool querying(int32_t flags)

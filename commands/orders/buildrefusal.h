@@ -1,6 +1,8 @@
 #pragma once
 // Why an order to build placed no construction site, and the line that tells the player.
 
+#include <cstdint>
+
 namespace zq {
 
 enum class BuildRefusal {
@@ -12,6 +14,9 @@ enum class BuildRefusal {
     Moving,      // a group movement under way took the point
     Failed,      // the site could not be made (the payment went back)
 };
+
+// The interface's refusal sound (item-database row SOUND_GUI_REFUSED) that goes with the line.
+inline constexpr int32_t kRefusedSound = 1290;
 
 // The player's line for a refusal ("" for None).
 const char* buildRefusalText(BuildRefusal refusal);
