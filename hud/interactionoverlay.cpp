@@ -8,6 +8,7 @@
 #include "commands/input/interfacecommands.h"
 #include "commands/input/itifchoice.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/orders/buildrefusal.h"
 #include "gfx/draw/drawutils.h"
 #include "gfx/packs/gfxlist.h"
 #include "gfx/engine/gfxengine.h"
@@ -16,6 +17,7 @@
 #include "gfx/fonts/standardfonts.h"
 #include "gfx/sprites/puregfxlist.h"
 #include "hud/hudcontext.h"
+#include "hud/hudlogs.h"
 #include "hud/mousecommands.h"
 #include "hud/overlaypreviews.h"
 #include "objects/interface/objectcalls.h"
@@ -23,6 +25,7 @@
 #include "objects/queries/objectpicking.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
+#include "sound/soundcalls.h"
 #include "zqgen_lib/colour/argb.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/resources/resstring.h"
@@ -286,15 +289,20 @@ void drawCursorAt(CGfxEngine& gfx)
 
 
 // A pending building type is dropped once one was placed (unless the option keeps placing), or
-// when the local party has no network or can neither pay it nor hold a free unit of it.
+// when the local party has no network or can neither pay it nor hold a free unit of it (which the
+// player hears and reads).
 void dropUnaffordablePending(InterfaceState& itif)
 {
     if (itif.pendingBuildingType == 0)
         return;
     if (!(g_hud.optionFlags & kHudOptionKeepPlacing) && itif.buildingsOrdered > 0)
         itif.pendingBuildingType = 0;
-    else if (!PendingBuildAffordable(itif.pendingBuildingType, g_hud.localParty))
+    else if (!PendingBuildAffordable(itif.pendingBuildingType, g_hud.localParty)) {
         itif.pendingBuildingType = 0;
+        // Said as a refused placement is: the refusal sound and a line in the game log.
+        g_soundCalls.play(kRefusedSound);
+        GameLogAddRow(buildRefusalText(BuildRefusal::Price), false);
+    }
 }
 
 // The developer line: from the middle of the 16-unit cell of the last left press to the mouse.

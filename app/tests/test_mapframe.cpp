@@ -225,18 +225,19 @@ TEST_F(MapFrameTest, TheBarrackShowsItsHallRoofRidgeAndShadowWhicheverWayItFaces
     partyFowMap(1)->revealCircle(1000000, 256, 1600, 400, false);
     frames(130);
     ASSERT_EQ(g_screenFader.getColor(), 0u);
-    // The hall (112 x 56) with its picking margin of 10.
-    EXPECT_EQ(barrack->lScreenRect[0], 256 - 10);
-    EXPECT_EQ(barrack->lScreenRect[1], 1600 - 10);
-    EXPECT_EQ(barrack->lScreenRect[2], 256 + 112 + 10);
+    // The hall (112 x 64) centred on the barrack, with its picking margin of 10.
+    EXPECT_EQ(barrack->lScreenRect[0], 256 - 56 - 10);
+    EXPECT_EQ(barrack->lScreenRect[1], 1600 - 32 - 10);
+    EXPECT_EQ(barrack->lScreenRect[2], 256 + 56 + 10);
 
     DrawGameFrame();
     const std::vector<uint8_t> rgb = capture();
     const int32_t x = 256 - m_viewX, y = 1600 - m_viewY;
-    const uint32_t grass = pixel(rgb, x - 60, y + 40);
-    const uint32_t hall = pixel(rgb, x + 44, y + 40);
-    const uint32_t ridge = pixel(rgb, x + 14, y + 5);
-    const uint32_t shadow = pixel(rgb, x + 116, y + 40);
+    // The roof above the ridge, the ridge, and the shadow beside the hall's lower right corner.
+    const uint32_t grass = pixel(rgb, x - 70, y + 40);
+    const uint32_t hall = pixel(rgb, x - 30, y - 20);
+    const uint32_t ridge = pixel(rgb, x + 14, y - 9);
+    const uint32_t shadow = pixel(rgb, x + 58, y + 30);
     EXPECT_NE(hall, grass);
     EXPECT_NE(ridge, hall) << "the roof ridge takes the party's colour";
     EXPECT_NE(shadow, grass);

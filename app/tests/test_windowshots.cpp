@@ -1,6 +1,7 @@
 // The game executable in a real window on a private X server, its window compared with golden
 // pictures: the main menu, the options panel after a click on its button, the sample level some
-// game seconds after its start, the chat line opened over it with a typed word, the in-game menu
+// game seconds after its start, both parties' units in their colours, the chat line opened over it
+// with a typed word, the in-game menu
 // over the level, the main menu with the victory of a match played from it, and the multiplayer
 // screen with the session room of a hosted game.
 //
@@ -216,6 +217,26 @@ TEST_F(WindowShotsTest, TheSampleLevelShowsItsGroundAndItsPoolInTheViewOfTheWest
     // The status ring pulses and the link lines run with the game's clock: up to about 12,000 of
     // the view's pixels change from one moment to the next.
     expectWindowGolden("window_skirmish1", 120s, {}, {24, 16000});
+    EXPECT_TRUE(m_game.running()) << report();
+    m_game.stop(SIGINT);
+}
+
+// Both parties' units side by side in the view of the western base: party 1's own (blue parts) and
+// four of party 2's kinds (red parts) placed beside them by a command file (the parties stay
+// neutral in a level started without the menu's set-up): the heavy tank, a Har, a heavy trooper
+// and a build bot, each its own silhouette and size, their health bars over them.
+TEST_F(WindowShotsTest, BothPartiesUnitsShowInTheirColoursOnTheLevelsGround)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheSampleLevel());
+    ASSERT_NO_FATAL_FAILURE(parkPointer());
+    m_folder.write("cmd.script", "game::addObject(100, 2, 520, 800, 1); game::addObject(2, 2, 580, 850, 1); "
+                                 "game::addObject(14, 2, 500, 880, 1); game::addObject(1, 2, 560, 910, 1); "
+                                 "print(\"test: party 2's units stand\\n\");\n");
+    ASSERT_TRUE(zq::test::waitUntil(60s, [&] { return said("test: party 2's units stand") || !m_game.running(); }))
+        << report();
+    EXPECT_TRUE(said("skirmish1: party races 1 and 1")) << report();
+    // As the level's own shot: the ring and the link lines move with the game's clock.
+    expectWindowGolden("window_parties", 120s, {}, {24, 16000});
     EXPECT_TRUE(m_game.running()) << report();
     m_game.stop(SIGINT);
 }

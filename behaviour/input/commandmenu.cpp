@@ -75,6 +75,7 @@ constexpr int32_t kItemGap = 3;
 constexpr int32_t kDefaultItemSide = 64;
 constexpr int32_t kDetailPanelWidth = 400;
 constexpr int32_t kDetailPanelHeight = 500;
+constexpr int32_t kDetailPanelOffset = 136;
 constexpr uint32_t kFlagQueueCount = 1u << 27;
 constexpr int32_t kSiloEmpty = 15;
 constexpr int32_t kSiloLoaded = 16;
@@ -475,13 +476,24 @@ bool pointerOver(int32_t x, int32_t y, int32_t w, int32_t h)
     return mx >= x && mx <= x + w && my >= y && my <= y + h;
 }
 
-// The group detail panel of the item under the pointer: its price against the party's stock.
-void drawItemDetail(int16_t id, int32_t x, int32_t y, uint32_t top, uint32_t bottom)
+// The group detail panel of the item under the pointer (at x, y): its price against the party's
+// stock. It stands `offset` pixels right of the item's left edge; where the screen's right edge
+// would cut it, left of the item instead, and never below the screen's bottom, so that it stays
+// whole on the screen and leaves the item it explains in sight.
+void drawItemDetail(int16_t id, int32_t x, int32_t y, int32_t offset, uint32_t top, uint32_t bottom)
 {
     const int16_t local = getLocalParty();
     SetGroupDetailText(id, local, networkStock(firstLocked(), local));
     CGroupDetailInfo& panel = g_groupDetailInfo;
-    panel.setRect(x, y, kDetailPanelWidth, kDetailPanelHeight);
+    panel.setRect(x + offset, y, kDetailPanelWidth, kDetailPanelHeight);
+    const GameView view = gameShell().view();
+    const int32_t height = std::min(panel.getHeight(), kDetailPanelHeight);
+    int32_t left = x + offset;
+    if (left + kDetailPanelWidth > view.width)
+        left = x - kItemGap - kDetailPanelWidth;
+    left = std::max(left, 0);
+    const int32_t upper = std::max(std::min(y, view.height - height), 0);
+    panel.setRect(left, upper, kDetailPanelWidth, kDetailPanelHeight);
     panel.lCorner[0] = panel.lCorner[1] = top;
     panel.lCorner[2] = panel.lCorner[3] = bottom;
     panel.draw();
@@ -499,6 +511,50 @@ void drawItemName(CGfxEngine& gfx, int16_t id, int32_t x, int32_t y)
     gfx.setBlendFx(4);
     gfx.setColor(0xFFB4B4B4);
     gfx.drawText(text, x, y);
+    gfx.setPureGfxEffect(0, 0);
+}
+
+// The caption along the bottom of a buying or placing item: the name of what it makes on the
+// left and its price on the right, each resource's amount in the resource's colour (blue, green,
+// yellow, red as the resource bar orders them), on a dark band so that both read over the icon.
+void drawItemCaption(CGfxEngine& gfx, int16_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const CFont* font = g_contentStyle.fonts[0];
+    if (!font)
+        return;
+    const int32_t band = font->getLineHeight() + 2;
+    gfx.setBlendFx(112);
+    gfx.setColor(0xC0101418);
+    gfx.drawRect(x + 1, y + h - band, x + w - 1, y + h - 1);
+    gfx.setFont(font);
+    gfx.setPureGfxEffect(GFXFX_SHADOWEDTEXT, 0);
+    gfx.setBlendFx(4);
+    const _PRICE price = getTypePrice(g_itemDb, id);
+    struct Amount {
+        float value;
+        uint32_t colour;
+    };
+    const Amount amounts[] = {{price.fBlue, 0xFF70A0FF}, {price.fGreen, 0xFF70E070},
+                              {price.fYellow, 0xFFF0D050}, {price.fRed, 0xFFFF7060}};
+    int32_t right = x + w - 3;
+    for (int32_t i = 3; i >= 0; --i) {
+        if (amounts[i].value <= 0.0f)
+            continue;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", int32_t(amounts[i].value));
+        right -= font->getTextWidth(-1, text);
+        gfx.setColor(amounts[i].colour);
+        gfx.drawText(text, right, y + h - band + 1);
+        right -= 4;
+    }
+    // The name as far as it fits left of the price.
+    std::string name = TypeText(kTypeTextRow, id, 0);
+    while (!name.empty() && x + 3 + font->getTextWidth(-1, name.c_str()) > right - 4)
+        name.pop_back();
+    if (!name.empty()) {
+        gfx.setColor(0xFFE0E0E0);
+        gfx.drawText(name.c_str(), x + 3, y + h - band + 1);
+    }
     gfx.setPureGfxEffect(0, 0);
 }
 
@@ -630,7 +686,7 @@ void drawObjectCommandMenu(_OBJECT* item)
     CGfxEngine& gfx = objectDrawEngine();
     if (kind != kMenuKindPreferredTarget && pointerOver(x, y, item->sBoxWidth, item->sBoxHeight)) {
         if (kind == kMenuKindBuild || kind == kMenuKindSilo)
-            drawItemDetail(itemId(*item), x + 136, y, 0xFF505050, 0xFFA0A0A0);
+            drawItemDetail(itemId(*item), x, y, kDetailPanelOffset, 0xFF505050, 0xFFA0A0A0);
         else
             drawItemName(gfx, itemId(*item), x + item->sBoxWidth + 5, y);
     }
@@ -646,8 +702,10 @@ void drawObjectCommandMenu(_OBJECT* item)
     }
     if (kind == kMenuKindSilo)
         drawSilos(gfx, x, y);
-    if (kind == kMenuKindBuild)
+    if (kind == kMenuKindBuild) {
+        drawItemCaption(gfx, itemId(*item), x, y, item->sBoxWidth, item->sBoxHeight);
         drawCountText(gfx, *item, x, y);
+    }
     drawOrnament(gfx, kind, x, y);
 }
 
@@ -692,7 +750,7 @@ void drawUpgradeMenuItem(_OBJECT* item)
         }
     }
     if (pointerOver(x, y, item->sBoxWidth, item->sBoxHeight))
-        drawItemDetail(id, x + 64 + 8, y, 0xFFA0A0A0, 0xFF505050);
+        drawItemDetail(id, x, y, 64 + 8, 0xFFA0A0A0, 0xFF505050);
 }
 
 void updateMenuItemAvailability()

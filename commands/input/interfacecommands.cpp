@@ -13,11 +13,15 @@
 #include "commands/input/selectioncalls.h"
 #include "commands/input/squadforming.h"
 #include "commands/netmsg.h"
+#include "commands/orders/buildrefusal.h"
 #include "commands/orders/groupcmdutils.h"
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgrecords.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessions.h"
+#include "hud/hudlogs.h"
+#include "sound/soundcalls.h"
+#include "zqgen_lib/diagnostics/dbglog.h"
 #include "map/buildgrid/buildinggrid.h"
 #include "map/level/levelcalls.h"
 #include "map/search/bgridfreepos.h"
@@ -395,6 +399,15 @@ int16_t ITIF_NewFactoryObjectsDestination(_OBJECT* target, int32_t x, int32_t y,
     return 0;
 }
 
+// A placement the builder refused: the refusal sound and a line in the game log saying why; the
+// placement goes on (another click may find a better place).
+static void tellRefusedPlacement(BuildRefusal why)
+{
+    g_soundCalls.play(kRefusedSound);
+    GameLogAddRow(buildRefusalText(why), false);
+    dbgLog("(i) building placement refused: %s\n", buildRefusalText(why));
+}
+
 int16_t ITIF_BuildBuilding(_OBJECT*, int32_t x, int32_t y, int32_t flags)
 {
     if (querying(flags))
@@ -410,6 +423,8 @@ int16_t ITIF_BuildBuilding(_OBJECT*, int32_t x, int32_t y, int32_t flags)
                                                         int16_t(x), int16_t(y)});
     else if (CGroupCmdUtils::addBuildBuilding(first, keys, state.pendingBuildingType, x, y, false))
         ++state.buildingsOrdered;
+    else
+        tellRefusedPlacement(lastBuildRefusal());
     return 0;
 }
 

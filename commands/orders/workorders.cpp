@@ -16,6 +16,7 @@
 #include "behaviour/state/objecttimers.h"
 #include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/preferredtargets.h"
+#include "commands/orders/buildrefusal.h"
 #include "commands/orders/movementplanning.h"
 #include "commands/netmsg.h"
 #include "movement/formation.h"
@@ -65,6 +66,8 @@ constexpr uint32_t kTransportListFlags = 16;
 constexpr int16_t kTypeBuildbot = 1;
 constexpr int16_t kTypeBuilderWithModes = 324;
 constexpr const char* kSiteVariant = "01";
+// Why the last addBuildBuilding placed no site (None when it did).
+BuildRefusal g_lastBuildRefusal = BuildRefusal::None;
 
 struct Point {
     int32_t x = -1;
@@ -302,9 +305,30 @@ Point entryStart(_OBJECT* object)
 
 }  // namespace
 
+const char* buildRefusalText(BuildRefusal refusal)
+{
+    switch (refusal) {
+    case BuildRefusal::None: return "";
+    case BuildRefusal::Price: return "Not enough resources for this building.";
+    case BuildRefusal::Restricted: return "This building is not allowed here.";
+    case BuildRefusal::Ground: return "The ground here cannot take this building.";
+    case BuildRefusal::NoPath: return "The builder cannot reach this place.";
+    case BuildRefusal::Moving: return "The builder is on its way elsewhere.";
+    case BuildRefusal::Failed: return "The building cannot be started here.";
+    }
+    return "";
+}
+
+BuildRefusal lastBuildRefusal()
+{
+    return g_lastBuildRefusal;
+}
+
 _OBJECT* CGroupCmdUtils::addBuildBuilding(_OBJECT* object, uint32_t modifiers, int32_t buildingType, int32_t x,
                                           int32_t y, bool free)
 {
+    BuildRefusal& why = g_lastBuildRefusal;
+    why = BuildRefusal::Failed;
     if (!object || !hasPartyRecord(object->sParty))
         return nullptr;
     const int16_t party = object->sParty;
@@ -314,20 +338,30 @@ _OBJECT* CGroupCmdUtils::addBuildBuilding(_OBJECT* object, uint32_t modifiers, i
     // tiles and a path for the object's type.
     const bool freeUnit = !free && countPartyFreeUnits(party, type) > 0;
     const _PRICE price = getTypePrice(g_itemDb, type);
-    if (!free && !freeUnit && !partyCanPay(party, price))
+    if (!free && !freeUnit && !partyCanPay(party, price)) {
+        why = BuildRefusal::Price;
         return nullptr;
+    }
     const std::vector<uint16_t>& restrictions = g_parties[size_t(party)].buildingRestrictions;
-    if (!restrictions.empty() && !isBuildingPlaceAllowed(x, y, type, restrictions))
+    if (!restrictions.empty() && !isBuildingPlaceAllowed(x, y, type, restrictions)) {
+        why = BuildRefusal::Restricted;
         return nullptr;
-    if (!complexFits(type, name.c_str(), kSiteVariant, x, y))
+    }
+    if (!complexFits(type, name.c_str(), kSiteVariant, x, y)) {
+        why = BuildRefusal::Ground;
         return nullptr;
+    }
     const Point from = at(*object);
-    if (planProbePath(*object, from.x, from.y, x, y, kBuildProbeOptions).empty())
+    if (planProbePath(*object, from.x, from.y, x, y, kBuildProbeOptions).empty()) {
+        why = BuildRefusal::NoPath;
         return nullptr;
+    }
 
     releaseCommander(object);
-    if (prepare(object, modifiers, {x, y}))
+    if (prepare(object, modifiers, {x, y})) {
+        why = BuildRefusal::Moving;
         return nullptr;
+    }
     if (freeUnit)
         removePartyFreeUnit(party, type);
     else if (!free)
@@ -369,6 +403,7 @@ _OBJECT* CGroupCmdUtils::addBuildBuilding(_OBJECT* object, uint32_t modifiers, i
     Put(object, GROUPCMD_WAIT).flags(0x100).params(kWorkPause);
     Put(object, GROUPCMD_BUILDBUILDING).flags(0x1c0).params(type).dest(b).target(site);
     Put(object, GROUPCMD_WAIT).flags(0x100).params(kWorkPause);
+    why = BuildRefusal::None;
     return site;
 }
 

@@ -2,6 +2,7 @@
 // squads split for harvesting and delivering, the approach distance of column 441, entries that a
 // transporter takes only in part, target marking by the player's record, and a building order that
 // changes nothing when the party cannot pay, a restriction, the tiles or the path refuse it.
+#include "commands/orders/buildrefusal.h"
 #include "commands/orders/groupcmdutils.h"
 
 #include "behaviour/economy/resnetworks.h"
@@ -697,6 +698,7 @@ TEST_F(BuildOrderTest, ABuildOrderPaysCreatesTheSiteAndAppendsItsGoldenBlock)
     _OBJECT* unit = create(kTank, 1, 1324, 944);
     _OBJECT* site = CGroupCmdUtils::addBuildBuilding(unit, 0, kSite, 1024, 512, false);
     ASSERT_NE(site, nullptr);
+    EXPECT_EQ(lastBuildRefusal(), BuildRefusal::None);
     EXPECT_EQ(site->sParty, 1);
     EXPECT_EQ(int32_t(site->fSubX), 1024);
     EXPECT_EQ(int32_t(site->fSubY), 544);
@@ -742,19 +744,21 @@ TEST_F(BuildOrderTest, AFormationSquadFacesTheSiteBeforeItGoes)
     EXPECT_EQ(rows[3].code, GROUPCMD_GO);
 }
 
-TEST_F(BuildOrderTest, ARefusedBuildOrderChangesNothing)
+TEST_F(BuildOrderTest, ARefusedBuildOrderChangesNothingAndSaysWhy)
 {
     struct Case {
         const char* what;
         std::function<void()> arrange;
         int32_t x, y;
+        BuildRefusal why;
     };
     const std::vector<Case> cases = {
         {"too few resources", [this] { resNetworks().network(store->sResNetIndex)->stock = _PRICE(299, 0, 0, 0); },
-         1024, 512},
-        {"no network", [] { resNetworks().deleteAll(); }, 1024, 512},
-        {"a restriction elsewhere", [] { AddBuildingRestriction(g_parties[1], kSite, 200, 200); }, 1024, 512},
-        {"the rock ridge", [] {}, 672, 600},
+         1024, 512, BuildRefusal::Price},
+        {"no network", [] { resNetworks().deleteAll(); }, 1024, 512, BuildRefusal::Price},
+        {"a restriction elsewhere", [] { AddBuildingRestriction(g_parties[1], kSite, 200, 200); }, 1024, 512,
+         BuildRefusal::Restricted},
+        {"the rock ridge", [] {}, 672, 600, BuildRefusal::Ground},
         {"no path: the place is walled in",
          [this] {
              // A wall around the route cells 54 to 74, 22 to 42 (the point's cell is (64, 32)).
@@ -765,7 +769,7 @@ TEST_F(BuildOrderTest, ARefusedBuildOrderChangesNothing)
              }
              openRoutes(rows);
          },
-         1024, 512},
+         1024, 512, BuildRefusal::NoPath},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -775,6 +779,8 @@ TEST_F(BuildOrderTest, ARefusedBuildOrderChangesNothing)
         c.arrange();
         const _PRICE arranged = resNetworks().getPriceOfParty(1);
         EXPECT_EQ(CGroupCmdUtils::addBuildBuilding(unit, 0, kSite, c.x, c.y, false), nullptr);
+        EXPECT_EQ(lastBuildRefusal(), c.why);
+        EXPECT_NE(buildRefusalText(lastBuildRefusal())[0], '\0') << "a line for the player";
         EXPECT_EQ(sites(), 0);
         EXPECT_EQ(rowsOf(unit), before) << "the unit keeps its orders";
         EXPECT_FLOAT_EQ(resNetworks().getPriceOfParty(1).fGreen, arranged.fGreen);

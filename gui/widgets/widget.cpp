@@ -11,6 +11,7 @@
 #include "gfx/fonts/font.h"
 #include "gfx/sprites/puregfxsplitimg.h"
 #include "gui/widgets/guistate.h"
+#include "gui/widgets/tooltipplacement.h"
 #include "gui/widgets/panelwidget.h"
 #include "platform/files/files.h"
 #include "platform/files/textcase.h"
@@ -526,10 +527,10 @@ void Widget::drawTooltip(int32_t pointerX, int32_t pointerY)
     }
     const int32_t boxWidth = widest + 16;
     const int32_t boxHeight = lines * font->getLineHeight();
-    int32_t left = pointerX + 35 - boxWidth;
-    if (left < 0)
-        left = 16;
-    const int32_t top = pointerY - 10 - boxHeight;
+    // The box stands clear of the widget it explains and inside the screen.
+    const TooltipBox box = placeTooltip({pointerX, pointerY, int32_t(m_screenY), int32_t(m_screenY + m_screenHeight),
+                                         boxWidth, boxHeight, gfx->screenWidth(), gfx->screenHeight()});
+    const int32_t left = box.left, top = box.top;
     gfx->setBlendFx(113);
     gfx->setColor(0x427B92AD);
     gfx->drawRect(left, top, left + boxWidth, top + boxHeight);

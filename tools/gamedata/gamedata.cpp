@@ -264,6 +264,7 @@ bool writeSounds(const std::filesystem::path& folder)
         hum.samples[i] = static_cast<int16_t>(9000 * std::sin(2 * 3.14159265 * 55 * double(i) / 22050));
     return wav("click.wav", click(), 8) && wav("hover.wav", synthTone(22050, 1760, 25, 0.2f)) &&
            wav("key.wav", synthTone(22050, 1320, 40, 0.3f)) && wav("chat.wav", twoTones(880, 1175, 70)) &&
+           wav("refused.wav", twoTones(330, 220, 120)) &&
            wav("menu.wav", twoTones(660, 990, 90)) && wav("explosion.wav", synthNoise(22050, 900, 0.9f, 7)) &&
            wav("shot.wav", synthNoise(22050, 150, 0.7f, 11)) && wav("hum.wav", hum) &&
            writeOggFile((folder / "music.ogg").string(), synthMusicLoop(22050, 8)) &&

@@ -2,6 +2,7 @@
 // build writes them: every pack, list and sprite list loads without a warning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,100 @@ TEST(GfxSource, ShapesHaveFillOutlineAndATransparentMargin)
     PureGfxPtr shadow(CGfxSource::paintShadow(8, 8, "box"));
     EXPECT_EQ(rgbAt(shadow.get(), 0, 0)[0], 0xC0);
     EXPECT_EQ(rgbAt(shadow.get(), 4, 4)[0], 0x40);
+}
+
+uint32_t rgbOf(const PUREGFX* sprite, int32_t x, int32_t y)
+{
+    const uint8_t* p = rgbAt(sprite, x, y);
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+// The silhouettes turn with their frame: the tank's barrel (a dark detail) points up at 0 degrees
+// and to the right at 90; its hull keeps the fill, its turret (the party region) is dark in the body
+// picture and the only thing the party picture paints; the solid picture fills the whole outline in
+// one colour.
+TEST(GfxSource, SilhouettesTurnAndSplitIntoBodyPartyAndSolidPictures)
+{
+    const uint32_t fill = 0x8C98A8, outline = 0xE8ECF4;
+    const auto green = [](uint32_t rgb) { return int32_t((rgb >> 8) & 0xFF); };
+    PureGfxPtr up(CGfxSource::paintShape(48, 48, "tank", fill, outline, 0));
+    PureGfxPtr right(CGfxSource::paintShape(48, 48, "tank", fill, outline, 90));
+    PureGfxPtr party(CGfxSource::paintShape(48, 48, "tank-party", 0xE0E0E0, 0xFFFFFF, 0));
+    PureGfxPtr solid(CGfxSource::paintShape(48, 48, "tank-solid", 0x404040, 0x404040, 0));
+    struct Case {
+        const char* what;
+        const PUREGFX* picture;
+        int32_t x, y;
+        int32_t lowGreen, highGreen;  // the green channel's range (0 0: transparent)
+    };
+    const Case cases[] = {
+        {"the margin", up.get(), 23, 0, 0, 0},
+        {"the barrel above the centre", up.get(), 24, 5, 0x30, 0x70},
+        {"the hull", up.get(), 14, 34, 0x80, 0xB8},
+        {"the turret, dark", up.get(), 24, 24, 0x10, 0x30},
+        {"turned: the barrel right of the centre", right.get(), 43, 24, 0x30, 0x70},
+        {"turned: nothing above the hull", right.get(), 24, 2, 0, 0},
+        {"the party picture's turret", party.get(), 24, 24, 0xC0, 0xFF},
+        {"the party picture leaves the hull", party.get(), 14, 34, 0, 0},
+        {"the solid picture's hull", solid.get(), 14, 34, 0x40, 0x40},
+        {"the solid picture's turret", solid.get(), 24, 24, 0x40, 0x40},
+    };
+    for (const Case& c : cases) {
+        const int32_t g = green(rgbOf(c.picture, c.x, c.y));
+        EXPECT_GE(g, c.lowGreen) << c.what;
+        EXPECT_LE(g, c.highGreen) << c.what;
+        if (c.highGreen == 0) {
+            EXPECT_EQ(rgbOf(c.picture, c.x, c.y), 0u) << c.what;
+        }
+    }
+}
+
+// Every kind of the first race is told apart by its outline alone: no two silhouettes of the sample
+// graphics cover the same pixels of a 48 x 48 picture.
+TEST(GfxSource, EverySilhouetteHasItsOwnOutline)
+{
+    const char* kinds[] = {"bot", "harvester", "transporter", "artillery", "trooper", "tank", "gunship",
+                           "hall", "station", "silo", "depot", "pylon", "transmitter", "wall"};
+    std::vector<std::vector<bool>> masks;
+    for (const char* kind : kinds) {
+        PureGfxPtr picture(CGfxSource::paintShape(48, 48, std::string(kind) + "-solid", 0x404040, 0x404040, 0));
+        std::vector<bool> mask;
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 48; ++x)
+                mask.push_back(rgbOf(picture.get(), x, y) != 0);
+        EXPECT_GT(std::count(mask.begin(), mask.end(), true), 100) << kind;
+        for (size_t i = 0; i < masks.size(); ++i)
+            EXPECT_NE(masks[i], mask) << kinds[i] << " and " << kind;
+        masks.push_back(mask);
+    }
+}
+
+// The thin stripe of the link lines' band: light down the middle, grey at its edges, nothing beside.
+TEST(GfxSource, TheStripeIsAThinBandDownTheMiddle)
+{
+    PureGfxPtr band(CGfxSource::paintShape(256, 256, "stripe", 0xE0E0E0, 0x707070, 0));
+    EXPECT_EQ(rgbOf(band.get(), 127, 100), 0xE0E0E0u);
+    EXPECT_EQ(rgbOf(band.get(), 120, 100), 0x707070u);
+    EXPECT_EQ(rgbOf(band.get(), 100, 100), 0u);
+    EXPECT_EQ(rgbOf(band.get(), 127, 0), 0u) << "a pixel of margin";
+}
+
+// An icon: the plate with its outline, the figure centred on it with its party region in the
+// plate's outline colour.
+TEST(GfxSource, IconsPutTheFigureOnAPlate)
+{
+    PureGfxPtr icon(CGfxSource::paintIcon(128, 64, 0x284878, 0xA0C0F0, 56, 56, 90, "tank"));
+    EXPECT_EQ(rgbOf(icon.get(), 1, 1), 0xA0C0F0u) << "the plate's outline";
+    EXPECT_EQ(rgbOf(icon.get(), 10, 32), 0x284878u) << "the plate";
+    const uint32_t turret = rgbOf(icon.get(), 62, 32);
+    for (const int shift : {16, 8, 0})  // the outline colour, lit
+        EXPECT_GE((turret >> shift) & 0xFF, (0xA0C0F0u >> shift) & 0xFF) << "the turret in the outline colour";
+    platform::test::TempFolder folder;
+    CGfxSource source;
+    ASSERT_TRUE(source.generateText("icons ui.gfx ICONS 128 64 284878 A0C0F0 56 56 90 tank bot\n", folder.path()))
+        << source.error();
+    EXPECT_FALSE(source.generateText("icons ui.gfx ICONS 128 64 284878 A0C0F0 56 56 90 star\n", folder.path()));
+    EXPECT_EQ(source.error(), "graphics source line 1: unknown icon silhouette 'star'");
 }
 
 TEST(GfxSource, GeneratesPacksListsAndSpriteLists)
