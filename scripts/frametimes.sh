@@ -31,34 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The swap clock: every SDL_GL_SwapWindow call appends its CLOCK_MONOTONIC time (ns) to the file
-# named by FRAMETIMES_OUT, then swaps.
-cat >"$work/swapclock.c" <<'C'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
-static FILE* out;
-void SDL_GL_SwapWindow(void* window)
-{
-    static void (*real)(void*);
-    if (!real)
-        real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-    if (!out) {
-        const char* name = getenv("FRAMETIMES_OUT");
-        out = name ? fopen(name, "w") : NULL;
-    }
-    real(window);
-    if (out) {
-        struct timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        fprintf(out, "%lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
-        fflush(out);
-    }
-}
-C
-cc -O2 -shared -fPIC -o "$work/swapclock.so" "$work/swapclock.c" -ldl
+# The swap clock (scripts/swapclock.c) writes the moment of every buffer swap.
+cc -O2 -shared -fPIC -o "$work/swapclock.so" scripts/swapclock.c -ldl
 
 disp=:$(( 200 + RANDOM % 300 ))
 Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
