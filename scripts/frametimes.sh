@@ -10,7 +10,9 @@
 #
 # usage: scripts/frametimes.sh [seconds to measure, default 20] [game seconds of the level before, default 25]
 # Environment: GAME (default build/app/brimel), DATA (default build/data), CPUS (a taskset list,
-# default "0,1": two processors), LP_NUM_THREADS (llvmpipe's threads, default 2).
+# default "0,1": two processors), LP_NUM_THREADS (llvmpipe's threads, default 2), MAIN_CPU (a
+# processor to pin the game's main thread alone to once the level runs, the other threads keeping CPUS;
+# default none: nothing pinned).
 # Needs: xvfb, a C compiler, python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,6 +65,8 @@ run() {  # run <name> <refresh rate or empty>
     kill -0 "$gpid" 2>/dev/null || { echo "$name: the game ended early"; return 1; }
     sleep 0.1
   done
+  # The main thread's id is the process's; the threads it made before (the renderer's) keep theirs.
+  [[ -n ${MAIN_CPU:-} ]] && taskset -p -c "$MAIN_CPU" "$gpid" >/dev/null
   local from
   from=$(wc -l <"$work/$name.swaps")
   sleep "$measure"
@@ -91,6 +95,6 @@ PY
 }
 
 echo "load: $(uptime)"
-echo "cpus $cpus, llvmpipe threads $LP_NUM_THREADS, measured ${measure}s from the level's game second ${before}"
+echo "cpus $cpus${MAIN_CPU:+ (main thread on $MAIN_CPU)}, llvmpipe threads $LP_NUM_THREADS, measured ${measure}s from the level's game second ${before}"
 run uncapped 1000
 run capped ""
