@@ -10,7 +10,9 @@
 #
 # usage: scripts/frametimes.sh [seconds to measure, default 20] [game seconds of the level before, default 25]
 # Environment: GAME (default build/app/brimel), DATA (default build/data), CPUS (a taskset list,
-# default "0,1": two processors), LP_NUM_THREADS (llvmpipe's threads, default 2).
+# default "0,1": two processors), LP_NUM_THREADS (llvmpipe's threads, default 2), MAIN_CPU (a
+# processor to pin the game's main thread alone to once the level runs, the other threads keeping CPUS;
+# default none: nothing pinned).
 # Needs: xvfb, a C compiler, python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,34 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The swap clock: every SDL_GL_SwapWindow call appends its CLOCK_MONOTONIC time (ns) to the file
-# named by FRAMETIMES_OUT, then swaps.
-cat >"$work/swapclock.c" <<'C'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
-static FILE* out;
-void SDL_GL_SwapWindow(void* window)
-{
-    static void (*real)(void*);
-    if (!real)
-        real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-    if (!out) {
-        const char* name = getenv("FRAMETIMES_OUT");
-        out = name ? fopen(name, "w") : NULL;
-    }
-    real(window);
-    if (out) {
-        struct timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        fprintf(out, "%lld\n", (long long)t.tv_sec * 1000000000LL + t.tv_nsec);
-        fflush(out);
-    }
-}
-C
-cc -O2 -shared -fPIC -o "$work/swapclock.so" "$work/swapclock.c" -ldl
+# The swap clock (scripts/swapclock.c) writes the moment of every buffer swap.
+cc -O2 -shared -fPIC -o "$work/swapclock.so" scripts/swapclock.c -ldl
 
 disp=:$(( 200 + RANDOM % 300 ))
 Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -89,6 +65,8 @@ run() {  # run <name> <refresh rate or empty>
     kill -0 "$gpid" 2>/dev/null || { echo "$name: the game ended early"; return 1; }
     sleep 0.1
   done
+  # The main thread's id is the process's; the threads it made before (the renderer's) keep theirs.
+  [[ -n ${MAIN_CPU:-} ]] && taskset -p -c "$MAIN_CPU" "$gpid" >/dev/null
   local from
   from=$(wc -l <"$work/$name.swaps")
   sleep "$measure"
@@ -117,6 +95,6 @@ PY
 }
 
 echo "load: $(uptime)"
-echo "cpus $cpus, llvmpipe threads $LP_NUM_THREADS, measured ${measure}s from the level's game second ${before}"
+echo "cpus $cpus${MAIN_CPU:+ (main thread on $MAIN_CPU)}, llvmpipe threads $LP_NUM_THREADS, measured ${measure}s from the level's game second ${before}"
 run uncapped 1000
 run capped ""

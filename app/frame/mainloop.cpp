@@ -74,24 +74,19 @@ void pumpRange(platform::WindowSystem& system, uint32_t first, uint32_t last, bo
     }
 }
 
-using PaceClock = std::chrono::steady_clock;
-
 // When the next frame of a player's game is due; none before the first frame.
 PaceClock::time_point g_nextFrameDue{};
 
 // Sleeps until the next frame of a player's game is due at the frame rate. Where vertical sync
 // holds the frame in the driver's present, the frame has taken its period already and nothing is
-// left to sleep. A loop behind by more than a frame starts afresh instead of racing to catch up.
+// left to sleep.
 void sleepToNextFrame()
 {
     const auto period = std::chrono::duration_cast<PaceClock::duration>(
         std::chrono::duration<double>(1.0 / double(FrameRateCap())));
-    const PaceClock::time_point now = PaceClock::now();
-    if (g_nextFrameDue == PaceClock::time_point{} || now - g_nextFrameDue > period)
-        g_nextFrameDue = now;
-    else if (now < g_nextFrameDue)
-        std::this_thread::sleep_until(g_nextFrameDue);
-    g_nextFrameDue += period;
+    const FramePace pace = PaceFrame(PaceClock::now(), g_nextFrameDue, period);
+    std::this_thread::sleep_until(pace.wakeAt);
+    g_nextFrameDue = pace.nextDue;
 }
 
 // A dedicated server waits for its next game tick or the next datagram, whichever comes first;
@@ -110,6 +105,13 @@ int32_t FrameRateCap()
     if (record.refreshRate <= 0)
         return kDefaultFrameRate;
     return std::min(record.refreshRate, kMaxFrameRate);
+}
+
+FramePace PaceFrame(PaceClock::time_point now, PaceClock::time_point due, PaceClock::duration period)
+{
+    if (due == PaceClock::time_point{} || now - due > period)
+        return {now, now + period};
+    return {std::max(now, due), due + period};
 }
 
 uint32_t DedicatedServerWaitMs()

@@ -4,6 +4,7 @@
 // order so that all key presses of a frame reach the window procedure before the mouse messages
 // of the same frame, and both before any other message.
 
+#include <chrono>
 #include <cstdint>
 
 namespace zq {
@@ -50,6 +51,17 @@ void MainLoopStep();
 inline constexpr int32_t kDefaultFrameRate = 60;
 inline constexpr int32_t kMaxFrameRate = 1000;
 int32_t FrameRateCap();
+
+// The pacing of a player's frames: after a frame that ended at `now`, with the frame due at `due`
+// (none before the first frame) and frames `period` apart, the loop sleeps until `wakeAt` (no
+// sleep when it is not later than now) and the following frame is due at `nextDue`. A loop
+// behind by more than a period starts afresh from now instead of racing to catch up.
+using PaceClock = std::chrono::steady_clock;
+struct FramePace {
+    PaceClock::time_point wakeAt;
+    PaceClock::time_point nextDue;
+};
+FramePace PaceFrame(PaceClock::time_point now, PaceClock::time_point due, PaceClock::duration period);
 
 // How long an idle dedicated server waits for a datagram after a frame: until its next game tick
 // (the game clock at the speed factor, at most kDedicatedLongestWaitMs), a tick's length at the

@@ -53,6 +53,35 @@ TEST_F(MainLoopWaitsTest, FrameRateFollowsTheRefreshRateOfTheRecordInUse)
     EXPECT_EQ(FrameRateCap(), kDefaultFrameRate);
 }
 
+// The frame pacing: a frame that ends early sleeps to its due time, one that ends late (by up to a
+// period) does not sleep and keeps the rhythm, and one further behind (or the first frame) starts
+// the rhythm afresh from now.
+TEST(FramePacing, SleepsToTheDueTimeOrStartsAfresh)
+{
+    using ms = std::chrono::milliseconds;
+    const PaceClock::time_point t0 = PaceClock::time_point{} + std::chrono::hours(1);
+    const PaceClock::duration period = ms(16);
+    struct Case {
+        const char* what;
+        PaceClock::time_point now;
+        PaceClock::time_point due;
+        PaceClock::time_point wakeAt;
+        PaceClock::time_point nextDue;
+    };
+    for (const Case& c : {
+             Case{"first frame", t0, PaceClock::time_point{}, t0, t0 + period},
+             Case{"early", t0 + ms(5), t0 + ms(16), t0 + ms(16), t0 + ms(32)},
+             Case{"on time", t0 + ms(16), t0 + ms(16), t0 + ms(16), t0 + ms(32)},
+             Case{"a little late", t0 + ms(20), t0 + ms(16), t0 + ms(20), t0 + ms(32)},
+             Case{"a period late", t0 + ms(32), t0 + ms(16), t0 + ms(32), t0 + ms(32)},
+             Case{"far behind", t0 + ms(100), t0 + ms(16), t0 + ms(100), t0 + ms(116)},
+         }) {
+        const FramePace pace = PaceFrame(c.now, c.due, period);
+        EXPECT_EQ(pace.wakeAt, c.wakeAt) << c.what;
+        EXPECT_EQ(pace.nextDue, c.nextDue) << c.what;
+    }
+}
+
 // Until the next 40 ms game tick on the game clock at the speed factor; a tick's length at normal
 // speed without a running level or while paused; the short step wait under a fixed frame step.
 TEST_F(MainLoopWaitsTest, DedicatedServerWaitsUntilItsNextTick)

@@ -64,7 +64,23 @@ void _message::addListener(int16_t type, MessageCallback callback)
     if (!isValidType(type))
         return;
     _lock lock(lockId(type));
-    m_types[static_cast<size_t>(type)].listeners.push_back({callback, nullptr, fullMask()});
+    append(m_types[static_cast<size_t>(type)], {callback, nullptr, fullMask()});
+}
+
+void _message::append(TypeEntry& entry, _messageListener listener)
+{
+    listener.serial = m_nextSerial.fetch_add(1);
+    entry.listeners.push_back(listener);
+}
+
+bool _message::isListed(int16_t type, uint64_t serial)
+{
+    _lock lock(lockId(type));
+    for (const _messageListener& listener : m_types[static_cast<size_t>(type)].listeners) {
+        if (listener.serial == serial)
+            return true;
+    }
+    return false;
 }
 
 void _message::removeListener(int16_t type, MessageCallback callback, void* userData)
@@ -72,12 +88,14 @@ void _message::removeListener(int16_t type, MessageCallback callback, void* user
     if (!isValidType(type))
         return;
     _lock lock(lockId(type));
-    // The node goes: a send running now calls its own copy of the list, and a pointer that
-    // findKeyListener gave out for another listener stays valid.
+    // The node goes, so the list keeps only live listeners: a send running now walks its own
+    // copy and skips the removed one by its serial, and a pointer that findKeyListener gave out
+    // for another listener stays valid.
     auto& listeners = m_types[static_cast<size_t>(type)].listeners;
     for (auto it = listeners.begin(); it != listeners.end(); ++it) {
         if (it->callback == callback && it->userData == userData) {
             listeners.erase(it);
+            m_removals.fetch_add(1);
             return;
         }
     }
@@ -110,7 +128,7 @@ void _message::addKeyListener(MessageCallback callback, void* userData, uint8_t 
     }
     _messageListener listener{callback, userData, {}};
     listener.keyMask[key] = 1;
-    m_types[kKeyedType].listeners.push_back(listener);
+    append(m_types[kKeyedType], listener);
 }
 
 uint8_t _message::keyOf(const TypeEntry& entry, const _datastream& payload) const
@@ -129,19 +147,31 @@ int32_t _message::send(int16_t type, _datastream& payload)
 
 int32_t _message::sendLocked(int16_t type, _datastream& payload)
 {
-    // Listeners run on a copy of the list, so they may add and remove listeners while running.
-    std::vector<_messageListener> listeners;
-    uint8_t key = 0;
+    // Listeners run on a copy of those that take the payload's key, so they may add and remove
+    // listeners while running. One removed meanwhile (by a listener before it, or another thread)
+    // is not called: its user data may be gone with it.
+    struct Call {
+        MessageCallback callback;
+        void* userData;
+        uint64_t serial;
+    };
+    std::vector<Call> listeners;
+    uint64_t removals = 0;
     {
         _lock lock(lockId(type));
         const TypeEntry& entry = m_types[static_cast<size_t>(type)];
-        listeners.assign(entry.listeners.begin(), entry.listeners.end());
-        key = keyOf(entry, payload);
+        const uint8_t key = keyOf(entry, payload);
+        listeners.reserve(entry.listeners.size());
+        for (const _messageListener& listener : entry.listeners) {
+            if (listener.callback && listener.keyMask[key] == 1)
+                listeners.push_back({listener.callback, listener.userData, listener.serial});
+        }
+        removals = m_removals.load();
     }
     int32_t result = 0;
     bool called = false;
-    for (const _messageListener& listener : listeners) {
-        if (!listener.callback || listener.keyMask[key] != 1)
+    for (const Call& listener : listeners) {
+        if (m_removals.load() != removals && !isListed(type, listener.serial))
             continue;
         payload.rewind();
         const int32_t answer = listener.callback(type, payload, listener.userData);

@@ -33,6 +33,7 @@ struct _messageListener {
     MessageCallback callback = nullptr;
     void* userData = nullptr;
     std::array<uint8_t, 256> keyMask{};  // the listener receives a payload when keyMask[key] is 1
+    uint64_t serial = 0;                  // the bus's number for this entry, never given twice
 };
 
 class _message {
@@ -66,7 +67,9 @@ public:
     void addKeyListener(MessageCallback callback, void* userData, uint8_t key);
 
     // Calls the type's listeners with the payload now; answers the first called listener's
-    // result (0 when none was called).
+    // result (0 when none was called). Listeners may add and remove listeners while they run: one
+    // added is called from the next send on, one removed is not called again, also not later in
+    // the same send.
     int32_t send(int16_t type, _datastream& payload);
     int32_t sendValue(int16_t type, int32_t value);
     int32_t sendText(int16_t type, const char* text);
@@ -122,6 +125,8 @@ private:
     static int32_t lockId(int16_t type);
     static bool matches(const _datastream& payload, const void* bytes, int32_t length);
     uint8_t keyOf(const TypeEntry& entry, const _datastream& payload) const;
+    void append(TypeEntry& entry, _messageListener listener);
+    bool isListed(int16_t type, uint64_t serial);
     void queue(int16_t type, std::unique_ptr<_datastream> payload);
     int32_t sendLocked(int16_t type, _datastream& payload);
 
@@ -131,6 +136,8 @@ private:
     std::condition_variable m_keyedPosted;
     uint64_t m_keyedPosts = 0;
     bool m_dispatchAllRunning = false;
+    std::atomic<uint64_t> m_nextSerial{1};
+    std::atomic<uint64_t> m_removals{0};    // listeners removed since the bus began
 };
 
 }  // namespace zq

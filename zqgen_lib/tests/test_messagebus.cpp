@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -315,6 +317,66 @@ TEST_F(BusTest, RemovedListenersLeaveNoEntries)
     EXPECT_EQ(stays.calls, (std::vector<std::string>{"A100:0:7,1,"}));
     EXPECT_EQ(bus.sendValue(20, 4), 5);
     EXPECT_EQ(g_seen.calls, (std::vector<std::string>{"20=4"}));
+}
+
+// A listener that changes the list while a send runs: removes the listeners named (itself among
+// them, or one after it in the list) and adds one, as a service that closes or opens on a message.
+struct Changer {
+    _message* bus = nullptr;
+    int16_t type = 0;
+    std::vector<std::pair<MessageCallback, void*>> removes;
+    MessageCallback adds = nullptr;
+    void* addsData = nullptr;
+    int32_t calls = 0;
+};
+
+int32_t changeList(int32_t, _datastream&, void* userData)
+{
+    auto* changer = static_cast<Changer*>(userData);
+    ++changer->calls;
+    for (const auto& [callback, data] : changer->removes)
+        changer->bus->removeListener(changer->type, callback, data);
+    changer->removes.clear();
+    if (changer->adds) {
+        changer->bus->addKeyListener(changer->adds, changer->addsData, 7);
+        changer->adds = nullptr;
+    }
+    return 1;
+}
+
+// Removal during a send: a listener removed by one before it is not called in that send (its user
+// data may be gone), one that removes itself runs once, and one added meanwhile is called from the
+// next send on. The list ends with the live listeners alone.
+TEST_F(BusTest, ListChangesDuringASendAreSafe)
+{
+    Changer changer;
+    changer.bus = &bus;
+    changer.type = _message::kKeyedType;
+    auto later = std::make_unique<Seen>();
+    Seen added;
+    Seen stays;
+    bus.addKeyListener(&changeList, &changer, 7);
+    bus.addKeyListener(&recordA, later.get(), 7);
+    bus.addKeyListener(&recordB, &stays, 7);
+    changer.removes = {{&recordA, later.get()}, {&changeList, &changer}};
+    changer.adds = &recordB;
+    changer.addsData = &added;
+
+    const uint8_t d7[] = {7, 1};
+    bus.postKeyed(d7, 2);
+    ASSERT_TRUE(bus.dispatchKey(7));
+    EXPECT_TRUE(later->calls.empty());
+    later.reset();  // gone with its listener
+    EXPECT_EQ(changer.calls, 1);
+    EXPECT_EQ(stays.calls.size(), 1u);
+    EXPECT_TRUE(added.calls.empty());
+    EXPECT_EQ(bus.listenerCount(_message::kKeyedType), 2);
+
+    bus.postKeyed(d7, 2);
+    ASSERT_TRUE(bus.dispatchKey(7));
+    EXPECT_EQ(changer.calls, 1);
+    EXPECT_EQ(stays.calls.size(), 2u);
+    EXPECT_EQ(added.calls.size(), 1u);
 }
 
 // Of two listeners with the same callback, removal takes only the one with the user data given.
