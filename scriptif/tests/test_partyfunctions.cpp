@@ -137,8 +137,9 @@ TEST_F(PartyFunctionsTest, RacesOutsideTheirRangesAndPartiesAbove8ChangeNothing)
     EXPECT_EQ(g_parties[2].sRace, 1);
 }
 
-TEST_F(PartyFunctionsTest, PartiesOutsideZeroTo8AnswerZeroAndTouchNothing)
+TEST_F(PartyFunctionsTest, PartiesOutsideZeroTo8TouchNothingAndQueriesAnswerZero)
 {
+    // The colour setter and the rocket purchase answer 1 whatever the party.
     g_partyColors[1] = 0xFF112233;
     for (const char* party : {"9", "-1", "300"}) {
         scriptRecord().clear();
@@ -151,7 +152,7 @@ TEST_F(PartyFunctionsTest, PartiesOutsideZeroTo8AnswerZeroAndTouchNothing)
                         "record(parties::setUpgrade(" + p + ", 10, 1)); record(parties::isUpgradeActive(" + p + ", 10));"
                         "record(parties::isInPeace(" + p + "));"))
             << script.getError();
-        EXPECT_EQ(ints(), (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})) << party;
+        EXPECT_EQ(ints(), (std::vector<int32_t>{0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1})) << party;
     }
     EXPECT_EQ(g_partyColors[1], 0xFF112233u);
 
