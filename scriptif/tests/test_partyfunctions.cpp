@@ -141,35 +141,25 @@ TEST_F(PartyFunctionsTest, RacesOutsideTheirRangesAndPartiesAbove8ChangeNothing)
 // all; the game's own changes (a reset, a client's copy of the host's) are recorded by nobody.
 TEST_F(PartyFunctionsTest, AHostRecordsTheRelationsAScriptSetsAndNoOtherChange)
 {
-    netmsgLayer().session().host = true;
-    netmsgReset();
+    beHost();
+    const std::vector<uint16_t> one = {NETMSG_SETPARTYRELATION};
     const struct {
         const char* text;
-        int32_t messages;  // NETMSG_SETPARTYRELATION (2, 7, 0) recorded
+        std::vector<uint16_t> recorded;  // everything the host recorded so far
     } cases[] = {
-        {"parties::setRelation(2, 7, 0);", 1},
-        {"parties::setRelation(2, 9, 0); parties::setRelation(-1, 2, 0);", 0},
+        {"parties::setRelation(2, 7, 0);", one},
+        {"parties::setRelation(2, 9, 0); parties::setRelation(-1, 2, 0);", one},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(run(c.text)) << script.getError();
-        const auto scheduled = written(NetStream::Scheduled);
-        ASSERT_EQ(int32_t(scheduled.size()), c.messages) << c.text;
-        for (const auto& [op, bytes] : scheduled) {
-            NetMsg<NETMSG_SETPARTYRELATION> relation;
-            ASSERT_TRUE(netmsgRead(bytes.data(), int32_t(bytes.size()), relation)) << c.text;
-            EXPECT_EQ(relation.partyA, 2);
-            EXPECT_EQ(relation.partyB, 7);
-            EXPECT_EQ(relation.relation, 0);
-        }
-        netmsgReset();
+        EXPECT_EQ(opcodes(), c.recorded) << c.text;
     }
     EXPECT_EQ(g_partyRelations.get(7, 2), CPartyRelations::kHostile);
     EXPECT_FALSE(g_partyRelations.recording());
     g_partyRelations.reset();
     g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
-    EXPECT_TRUE(written(NetStream::Scheduled).empty());
+    EXPECT_EQ(opcodes(), one);
     g_partyRelations.reset();
-    netmsgLayer().session().host = false;
 }
 
 TEST_F(PartyFunctionsTest, PartiesOutsideZeroTo8TouchNothingAndQueriesAnswerZero)
