@@ -106,6 +106,8 @@ public:
     // The flags the application acts on.
     virtual void setSessionKilled() = 0;
     virtual void setForcedInterface(bool on) = 0;
+    // Whether the interface is forced on (game::forceGUI, NETMSG_FORCEINTERFACE).
+    virtual bool isInterfaceForced() const { return false; }
     virtual void setForcedMouse(bool on) = 0;
     virtual void setLevelInitialising(bool on) = 0;
     virtual void setScrollPos(int32_t x, int32_t y) = 0;

@@ -80,6 +80,7 @@ public:
     void resumeIfNoPlayerPaused() override;
     void setSessionKilled() override;
     void setForcedInterface(bool on) override;
+    bool isInterfaceForced() const override { return forcedInterface; }
     void setForcedMouse(bool on) override;
     void setLevelInitialising(bool on) override;
     void setScrollPos(int32_t x, int32_t y) override;

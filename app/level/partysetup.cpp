@@ -44,8 +44,11 @@ void CreateFowMaps()
 {
     g_partyRelations.reset();
     // Party 0 is neutral towards every party both ways; a host tells the clients.
-    for (int32_t party = 0; party < kPartyRecordCount; ++party)
-        g_partyRelations.setRelation(CPartyRelations::kNeutral, 0, party);
+    {
+        const CPartyRelationRecording recording(g_partyRelations);
+        for (int32_t party = 0; party < kPartyRecordCount; ++party)
+            g_partyRelations.setRelation(CPartyRelations::kNeutral, 0, party);
+    }
     for (int32_t party = 1; party < kPartyRecordCount; ++party)
         resetLevelState(g_parties[party]);
     resetItemEnableStates();

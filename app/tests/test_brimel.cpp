@@ -190,6 +190,32 @@ TEST_F(BrimelTest, CompileCheckReportsSuccessOrTheCompilersMessages)
     EXPECT_TRUE(inOrder(broken.out, {"File: Levels\\broken.script\n", "Levels\\broken.script(3): "})) << broken.out;
 }
 
+// break and continue need no loop around them, return no function, and a switch needs no loop
+// for its break: each script compiles without the console script and with it.
+TEST_F(BrimelTest, CompileCheckTakesBreakContinueAndReturnOutsideLoopsAndFunctions)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"topbreak", "int n;\nn = 1;\nbreak;\ncontinue;\nreturn;\n"},
+        {"blockjumps", "int n;\nif (n == 0) {\n    break;\n    continue;\n    return;\n}\n"},
+        {"switchbreak", "int n;\nswitch (n) {\n    case (0) { print(\"zero\\n\"); break; }\n    case (1) { break; }\n}\n"},
+        {"functionjumps",
+         "function helper(int v)\n{\n    switch (v) {\n        case (1) { break; }\n    }\n    continue;\n}\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = std::string("Levels/") + c.name + ".script";
+        m_folder.write(file, c.text);
+        for (const char* mode : {"-sn:", "-sc:"}) {
+            ToolRun checked = run(std::string("'") + mode + "Levels\\" + c.name + ".script'");
+            EXPECT_EQ(checked.exitCode, 0) << c.name << " " << mode << "\n" << checked.out;
+            EXPECT_NE(checked.out.find("Success: 0 errors found.\n"), std::string::npos)
+                << c.name << " " << mode << "\n" << checked.out;
+        }
+    }
+}
+
 TEST_F(BrimelTest, CleanupAndDeltaWorkInsideTheGameFolderOnly)
 {
     m_folder.write("readmes/a.txt", "a");

@@ -78,18 +78,17 @@ TEST_F(PartySetup, RelationsAreResetWithTheWorldNeutralAndAHostSendsThem)
             const uint8_t expected = a == b && a != 0 ? CPartyRelations::kSelf : CPartyRelations::kNeutral;
             EXPECT_EQ(g_partyRelations.get(a, b), expected) << a << " " << b;
         }
-    // The reset announces each party's relation to itself (party, party, 16), then one message per
-    // party makes it neutral towards the world (0, party, 1).
-    ASSERT_EQ(buffer.length - before, 2 * kPartyRecordCount * 8);
-    for (int32_t i = 0; i < 2 * kPartyRecordCount; ++i) {
+    // Every machine resets the matrix itself: the host announces only that each party is neutral
+    // towards the world (0, party, 1), one message per party.
+    ASSERT_EQ(buffer.length - before, kPartyRecordCount * 8);
+    for (int32_t i = 0; i < kPartyRecordCount; ++i) {
         NetMsg<NETMSG_SETPARTYRELATION> msg;
         ASSERT_TRUE(netmsgRead(buffer.bytes.data() + before + i * 8, 8, msg)) << i;
-        const int16_t party = int16_t(i % kPartyRecordCount);
-        const bool diagonal = i < kPartyRecordCount;
-        EXPECT_EQ(msg.partyA, diagonal ? party : 0) << i;
-        EXPECT_EQ(msg.partyB, party) << i;
-        EXPECT_EQ(msg.relation, diagonal ? 16 : 1) << i;
+        EXPECT_EQ(msg.partyA, 0) << i;
+        EXPECT_EQ(msg.partyB, int16_t(i)) << i;
+        EXPECT_EQ(msg.relation, 1) << i;
     }
+    EXPECT_FALSE(g_partyRelations.recording());
 }
 
 TEST_F(PartySetup, WithoutHostingNoMessageIsRecorded)

@@ -167,6 +167,7 @@ public:
     void resumeIfNoPlayerPaused() override { ++resumes; }
     void setSessionKilled() override { sessionKilled = true; }
     void setForcedInterface(bool on) override { forcedInterface = on; }
+    bool isInterfaceForced() const override { return forcedInterface; }
     void setForcedMouse(bool on) override { forcedMouse = on; }
     void setLevelInitialising(bool on) override { levelInitialising = on; }
     void setScrollPos(int32_t x, int32_t y) override

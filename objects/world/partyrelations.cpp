@@ -41,7 +41,8 @@ void CPartyRelations::setRelation(uint8_t relation, int32_t a, int32_t b)
         return;
     m_relations[a][b] = relation;
     m_relations[b][a] = relation;
-    writeHostMessage(NetMsg<NETMSG_SETPARTYRELATION>{int16_t(a), int16_t(b), int16_t(relation)});
+    if (m_recording)
+        writeHostMessage(NetMsg<NETMSG_SETPARTYRELATION>{int16_t(a), int16_t(b), int16_t(relation)});
 }
 
 void CPartyRelations::write(CSerialBuffer& buffer) const

@@ -24,11 +24,16 @@ public:
     // The stored size, then always 81 bytes whatever it says; false on a short stream.
     virtual bool read(_datastream& stream);
 
-    // Every relation neutral, then each party's relation to itself self through setRelation (so a
-    // host announces the diagonal).
+    // Every relation neutral, then each party's relation to itself self through setRelation.
     void reset();
-    // Sets both (a, b) and (b, a) when both parties lie in 0..8; a host tells the clients.
+    // Sets both (a, b) and (b, a) when both parties lie in 0..8; a host tells the clients while
+    // the recording switch is on.
     void setRelation(uint8_t relation, int32_t a, int32_t b);
+
+    // The recording switch: on only around the changes the clients must hear of (a script's
+    // change of a relation, the level's party set-up); every machine resets the matrix itself.
+    bool recording() const { return m_recording; }
+    void setRecording(bool on) { m_recording = on; }
 
     // The byte of party a towards party b; neutral outside the matrix.
     uint8_t get(int32_t a, int32_t b) const;
@@ -41,6 +46,24 @@ private:
     void fill();
 
     PartyRelationMatrix m_relations{};
+    bool m_recording = false;
+};
+
+// Turns the recording switch of the relations on for its lifetime, then back to what it was.
+class CPartyRelationRecording {
+public:
+    explicit CPartyRelationRecording(CPartyRelations& relations)
+        : m_relations(relations), m_was(relations.recording())
+    {
+        relations.setRecording(true);
+    }
+    ~CPartyRelationRecording() { m_relations.setRecording(m_was); }
+    CPartyRelationRecording(const CPartyRelationRecording&) = delete;
+    CPartyRelationRecording& operator=(const CPartyRelationRecording&) = delete;
+
+private:
+    CPartyRelations& m_relations;
+    bool m_was;
 };
 
 // The game's party relations.

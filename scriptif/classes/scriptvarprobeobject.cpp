@@ -164,7 +164,7 @@ bool cmdCalcValue(CScriptVar* receiver, CScript* script, CScriptLine* call, int1
 // (sGroup, sMode, sSquadSize): the suicide damage of a squad of that many of the type in the mode.
 bool cmdGetSquadSuicideDps(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(sGroup, sMode, sSquadSize)", {"value,value,value"}, script, call, op);
+    const int state = scriptCommandPrologue("(sGroup,sMode,sSquadSize)", {"*,*,*"}, script, call, op);
     if (state <= 0)
         return state == 0;
     // Only four types have a figure; every other number, a row or not, answers 0.0.

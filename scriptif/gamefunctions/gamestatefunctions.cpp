@@ -194,7 +194,8 @@ bool cmdSavedGameText(CScriptVar*, CScript* script, CScriptLine* call, int16_t o
     return true;
 }
 
-// The save name of a current save; older versions show it as "<vVERSION - NAME>".
+// The save name of a current save; older versions show it as "<vVERSION - NAME>", or as
+// "*vVERSION - NAME*" while the interface is forced on.
 bool cmdGetSavedGameName(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
     const int state = scriptCommandPrologue("(sId)", {"value"}, script, call, op);
@@ -210,7 +211,8 @@ bool cmdGetSavedGameName(CScriptVar*, CScript* script, CScriptLine* call, int16_
         return true;
     }
     char text[512];
-    std::snprintf(text, sizeof text, "<v%s - %s>", entry->version.c_str(), entry->name.c_str());
+    std::snprintf(text, sizeof text, gameShell().isInterfaceForced() ? "*v%s - %s*" : "<v%s - %s>",
+                  entry->version.c_str(), entry->name.c_str());
     call->setResult(resultText(2).set(text));
     return true;
 }

@@ -21,7 +21,7 @@ int32_t argument(CScriptLine* call, int32_t index)
 // line with a text naming it.
 bool cmdIsNormalWeaponMode(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
-    const int state = scriptCommandPrologue("(sGroup,sMode)", {"value,value"}, script, call, op);
+    const int state = scriptCommandPrologue("(sGroup,sMode)", {"*,*"}, script, call, op);
     if (state <= 0)
         return state == 0;
     // A type the game does not know is no normal weapon mode: 0.

@@ -173,7 +173,8 @@ bool cmdSetRelation(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     const int state = scriptCommandPrologue("(sParty1, sParty2, sRelation)", {"value, value, value"}, script, call, op);
     if (state <= 0)
         return state == 0;
-    // Parties outside the matrix change nothing (the matrix refuses them).
+    // Parties outside the matrix change nothing (the matrix refuses them); a host tells the clients.
+    const CPartyRelationRecording recording(g_partyRelations);
     g_partyRelations.setRelation(uint8_t(argument(call, 2)), argument(call, 0), argument(call, 1));
     call->setResult(0);
     return true;
@@ -313,16 +314,15 @@ bool cmdColorsSet(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     if (state <= 0)
         return state == 0;
     const int32_t party = partyArgument(call, 0);
-    if (party < 0) {
-        call->setResult(0);
+    // A party outside 0 to 8 has no colour to set; the call still answers 1.
+    call->setResult(1);
+    if (party < 0)
         return true;
-    }
     uint32_t colour = uint32_t(argument(call, 1));
     if (call->getParamCount() == 5)
         colour = (uint32_t(argument(call, 4)) << 24) | (uint32_t(argument(call, 1)) << 16) |
                  (uint32_t(argument(call, 2)) << 8) | uint32_t(argument(call, 3));
     do_party_setColor(party, colour);
-    call->setResult(1);
     return true;
 }
 
@@ -490,12 +490,17 @@ bool cmdGetResources(CScriptVar*, CScript* script, CScriptLine* call, int16_t op
 
 // ---- silos, switches ----
 
+// A party outside 0 to 8 buys nothing; the call answers 1 either way.
 bool cmdBuyRocket(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
-    return partyQuery(script, call, op, "(sParty)", "*", [](int32_t party) {
+    const int state = scriptCommandPrologue("(sParty)", {"*"}, script, call, op);
+    if (state <= 0)
+        return state == 0;
+    const int32_t party = partyArgument(call, 0);
+    if (party >= 0)
         do_silo_buyRocket(party);
-        return 1;
-    });
+    call->setResult(1);
+    return true;
 }
 
 bool cmdGetIdleSilos(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)

@@ -532,15 +532,15 @@ bool cmdClientSetParty(CScriptVar*, CScript* script, CScriptLine* call, int16_t 
         return state == 0;
     const int32_t slot = call->getParam(0)->getValue();
     const int32_t party = call->getParam(1)->getValue();
-    if (!validSlot(slot) || !validParty(party)) {
-        call->setResult(0);
+    // A slot outside 0 to 7 or a party outside 0 to 8 changes and sends nothing; the call still
+    // answers 1.
+    call->setResult(1);
+    if (!validSlot(slot) || !validParty(party))
         return true;
-    }
     if (css_isInitialised()) {
         sessionState().players[size_t(slot)].sParty = int16_t(party);
         netmsgSendPlayerInfo();
     }
-    call->setResult(1);
     return true;
 }
 
@@ -551,15 +551,12 @@ bool cmdSetPlayerParty(CScriptVar*, CScript* script, CScriptLine* call, int16_t 
         return state == 0;
     const int32_t slot = call->getParam(0)->getValue();
     const int32_t party = call->getParam(1)->getValue();
-    if (!validParty(party)) {
-        call->setResult(0);
-        return true;
-    }
-    if (validSlot(slot)) {
+    // A slot outside 0 to 7 or a party outside 0 to 8 changes nothing; the call still answers 1.
+    call->setResult(1);
+    if (validSlot(slot) && validParty(party)) {
         sessionState().players[size_t(slot)].sParty = int16_t(party);
         sendPlayerTableChange(slot);
     }
-    call->setResult(1);
     return true;
 }
 
@@ -635,12 +632,10 @@ bool cmdCenterParty(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     if (state <= 0)
         return state == 0;
     const int32_t party = call->getParam(0)->getValue();
-    if (!validParty(party)) {
-        call->setResult(0);
-        return true;
-    }
-    setScrollCenterPos(call->getParam(1)->getValue(), call->getParam(2)->getValue(), int16_t(party));
+    // A party outside 0 to 8 has no view to centre; the call still answers 1.
     call->setResult(1);
+    if (validParty(party))
+        setScrollCenterPos(call->getParam(1)->getValue(), call->getParam(2)->getValue(), int16_t(party));
     return true;
 }
 

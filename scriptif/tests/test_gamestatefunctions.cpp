@@ -166,7 +166,17 @@ TEST_F(GameStateFunctions, SavedGameTextsAndTheComposedNameOfAnOlderVersion)
     ASSERT_NO_FATAL_FAILURE(writeSave(root + "/savegames/old.sg", "Valley", "1.09.7"));
     ASSERT_TRUE(run("record(game::refreshSavedGamesList()); record(game::getSavedGamesCount());")) << error;
     EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 1}));
-    EXPECT_EQ(text("game::getSavedGameName(0)"), "<v1.09.7 - Valley>");
+    // The composed form follows the forced interface.
+    const struct {
+        const char* force;
+        const char* name;
+    } forms[] = {{"game::forceGUI(0, 0);", "<v1.09.7 - Valley>"},
+                 {"game::forceGUI(1, 0);", "*v1.09.7 - Valley*"},
+                 {"game::forceGUI(0, 0);", "<v1.09.7 - Valley>"}};
+    for (const auto& form : forms) {
+        ASSERT_TRUE(run(form.force)) << error;
+        EXPECT_EQ(text("game::getSavedGameName(0)"), form.name) << form.force;
+    }
     EXPECT_EQ(text("game::getSavedGameFilename(0)"), "savegames\\old.sg");
     EXPECT_EQ(text("game::getSavedGameLevelFilename(0)"), "skirmish1");
     EXPECT_EQ(text("game::getSavedGameTimePlayed(0)"), "0h 00m");

@@ -137,8 +137,34 @@ TEST_F(PartyFunctionsTest, RacesOutsideTheirRangesAndPartiesAbove8ChangeNothing)
     EXPECT_EQ(g_parties[2].sRace, 1);
 }
 
-TEST_F(PartyFunctionsTest, PartiesOutsideZeroTo8AnswerZeroAndTouchNothing)
+// A host records a script's change of a relation for its clients, a pair outside the matrix not at
+// all; the game's own changes (a reset, a client's copy of the host's) are recorded by nobody.
+TEST_F(PartyFunctionsTest, AHostRecordsTheRelationsAScriptSetsAndNoOtherChange)
 {
+    beHost();
+    const std::vector<uint16_t> one = {NETMSG_SETPARTYRELATION};
+    const struct {
+        const char* text;
+        std::vector<uint16_t> recorded;  // everything the host recorded so far
+    } cases[] = {
+        {"parties::setRelation(2, 7, 0);", one},
+        {"parties::setRelation(2, 9, 0); parties::setRelation(-1, 2, 0);", one},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(run(c.text)) << script.getError();
+        EXPECT_EQ(opcodes(), c.recorded) << c.text;
+    }
+    EXPECT_EQ(g_partyRelations.get(7, 2), CPartyRelations::kHostile);
+    EXPECT_FALSE(g_partyRelations.recording());
+    g_partyRelations.reset();
+    g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
+    EXPECT_EQ(opcodes(), one);
+    g_partyRelations.reset();
+}
+
+TEST_F(PartyFunctionsTest, PartiesOutsideZeroTo8TouchNothingAndQueriesAnswerZero)
+{
+    // The colour setter and the rocket purchase answer 1 whatever the party.
     g_partyColors[1] = 0xFF112233;
     for (const char* party : {"9", "-1", "300"}) {
         scriptRecord().clear();
@@ -151,7 +177,7 @@ TEST_F(PartyFunctionsTest, PartiesOutsideZeroTo8AnswerZeroAndTouchNothing)
                         "record(parties::setUpgrade(" + p + ", 10, 1)); record(parties::isUpgradeActive(" + p + ", 10));"
                         "record(parties::isInPeace(" + p + "));"))
             << script.getError();
-        EXPECT_EQ(ints(), (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})) << party;
+        EXPECT_EQ(ints(), (std::vector<int32_t>{0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1})) << party;
     }
     EXPECT_EQ(g_partyColors[1], 0xFF112233u);
 

@@ -133,7 +133,7 @@ TEST(SessionFunctions, OutsideASessionNothingIsListedOrStarted)
 }
 
 // The player table outside a network session: slots 0 to 7 and parties 0 to 8; what is refused
-// changes nothing.
+// changes nothing, and the setters answer 1 either way.
 TEST(SessionFunctions, ThePlayerTableTakesSlotsZeroToSevenAndPartiesZeroToEight)
 {
     css_quit();
@@ -148,7 +148,7 @@ TEST(SessionFunctions, ThePlayerTableTakesSlotsZeroToSevenAndPartiesZeroToEight)
                               "record(client::setParty(9, 1)); record(client::setParty(1, -1));\n"
                               "record(game::setPlayerName(3, \"A name of more than thirty-three characters\"));\n"))
         << script.getError();
-    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 5, 1, 0, 0, 5, 0, 0, 1}));
+    EXPECT_EQ(scriptRecord().ints, (std::vector<int32_t>{1, 5, 1, 0, 1, 5, 1, 1, 1}));
     EXPECT_STREQ(players[3].name.c_str(), "A name of more than thirty-three ");
     EXPECT_EQ(std::string(players[3].name.c_str()).size(), 33u);
     players = before;

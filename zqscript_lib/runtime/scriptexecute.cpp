@@ -359,6 +359,43 @@ int32_t executeCase(CScriptThread* thread, CScriptLine* line)
     return scriptJumpOverBlock(thread) ? SCRIPT_LINE_NEXT_AT_ONCE : SCRIPT_LINE_ERROR;
 }
 
+// A break with no loop around it inside its function: it leaves the innermost switch (nothing
+// when there is none). The switch body's close is found by counting, from the break on, the
+// closes of the blocks popped with it.
+int32_t leaveSwitch(CScriptThread* thread)
+{
+    const int32_t n = findMarker(
+        thread, [](const CScriptThread*, CScriptVar* m, int32_t) { return (m->varFlags & CScriptVar::VF_BLOCK_SWITCH) != 0; },
+        false);
+    if (n < 0)
+        return SCRIPT_LINE_DONE;
+    const CScriptLines& lines = thread->script->lines;
+    int32_t open = 0;
+    int32_t closed = 0;
+    int32_t target = SCRIPT_NONE;
+    for (int32_t index = thread->lineIndex + 1; const CScriptLine* line = lines.getLine(index); ++index) {
+        if (line->commandCode == SSC_BLOCKOPEN || line->commandCode == SSC_BLOCKOPEN_FUNCTION) {
+            ++open;
+        } else if (line->commandCode == SSC_BLOCKCLOSE) {
+            if (open > 0) {
+                --open;
+            } else if (++closed == n + 1) {
+                target = index + 1;
+                break;
+            }
+        }
+    }
+    if (target == SCRIPT_NONE) {
+        if (CScriptLine* line = thread->currentLine())
+            line->setError("switch left by break is never closed...");
+        return SCRIPT_LINE_ERROR;
+    }
+    for (int32_t i = 0; i <= n; ++i)
+        popMarker(thread);
+    jump(thread, target);
+    return SCRIPT_LINE_DONE;
+}
+
 int32_t executeBreak(CScriptThread* thread)
 {
     if (thread->blockDepth == 0)
@@ -367,7 +404,7 @@ int32_t executeBreak(CScriptThread* thread)
         thread, [](const CScriptThread*, CScriptVar* m, int32_t) { return (m->varFlags & CScriptVar::VF_BLOCK_LOOP) != 0; },
         false);
     if (n < 0)
-        return SCRIPT_LINE_DONE;  // no loop inside the frame: nothing to leave
+        return leaveSwitch(thread);
     int32_t head = -1;
     for (int32_t i = 0; i <= n; ++i)
         head = popMarker(thread);
