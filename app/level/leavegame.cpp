@@ -158,7 +158,7 @@ void ClearSectorGrids()
 
 void LeaveGame()
 {
-    dbgLog("(call) LeaveGame\n");
+    dbgLog("LeaveGame\n");
     if (g_currentLevelPath.empty())
         return;
     resetCineScopeAndMouse();
@@ -199,7 +199,7 @@ void LeaveGame()
 
 void StopDedicatedSession()
 {
-    dbgLog("(call) StopDedicatedSession\n");
+    dbgLog("StopDedicatedSession\n");
     step("voices");
     g_soundEngine.stopVoices();
     if (g_gameState == kGameStateInGame)
@@ -230,7 +230,7 @@ void EndDedicatedSession()
 
 void ReturnToMenuState()
 {
-    dbgLog("(call) ReturnToMenuState\n");
+    dbgLog("ReturnToMenuState\n");
     resetView();
     g_gameState = kGameStateMenu;
     EnterGameState(kGameStateMenu);
