@@ -20,6 +20,7 @@
 #include "behaviour/party/party.h"
 #include "behaviour/party/partycolors.h"
 #include "commands/netmsg.h"
+#include "gfx/draw/drawsprites.h"
 #include "commands/replication/effectmessages.h"
 #include "commands/session/sessions.h"
 #include "commands/replication/soundmessages.h"
@@ -182,6 +183,8 @@ int32_t InitGame(char* commandLine)
     // A dedicated server keeps its sound table but opens no sound files and no audio device.
     setSoundHeadless(g_dedicatedServer);
     InstallGameSoundWorld();
+    // Object shadows are drawn through the engine's shadow sprite command.
+    installShadowCallback();
     InstallGameIgvMessages();
     // The first menu frame and the reloads load the item database's sounds through this one loader.
     g_soundCalls.soundLoader = [] { LoadSounds(); };
