@@ -148,6 +148,9 @@ int32_t InitGame(char* commandLine)
     int32_t count = 0;
     LoadLevelList("Levels\\", count);
     dbgLog("[init] %d levels listed\n", int(g_levelCount));
+    // A level the list leaves out is named to the player (the dedicated server logs it).
+    if (!LevelsLeftOut().empty() && !g_dedicatedServer)
+        messageBox(LevelsLeftOutText().c_str(), "Levels", platform::kMbOk | platform::kMbIconWarning);
 
     step("command line");
     // Script names and includes come from data: every script engine, the tool modes' included,
