@@ -231,14 +231,14 @@ int32_t runBattle(Context& context)
         context.out << "battle: cannot read " << path << " (run in the game folder or give -gamedir:)\n";
         return 1;
     }
-    // Armed types of the sample folder with their maximum energy and the weapon of mode 0.
+    // Armed types of the sample folder, with their maximum energy and the weapon of mode 0.
     struct Side {
         const char* name;
         std::vector<std::pair<int16_t, int16_t>> squads;  // type, units
     };
     const Side sides[2] = {
-        {"A", {{13, 6}, {14, 3}, {100, 2}}},  // troopers, heavy troopers, heavy tanks
-        {"B", {{328, 8}, {344, 1}}},          // troopers and a behemoth of the other kind
+        {"A", {{2, 3}, {14, 4}}},     // machine-gun vehicles and heavy troopers
+        {"B", {{100, 2}, {1002, 4}}},  // heavy tanks and mortar troopers
     };
     _simBattle battle;
     for (uint8_t side = 0; side < 2; ++side)

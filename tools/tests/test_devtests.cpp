@@ -364,7 +364,7 @@ TEST(DevTests, BattleFightsTheSampleTypesToAnEnd)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> printed = lines(run.output);
     ASSERT_FALSE(printed.empty());
-    EXPECT_EQ(printed.front().rfind("side A: type 13, 6 units, strength ", 0), 0u) << run.output;
+    EXPECT_EQ(printed.front().rfind("side A: type 2, 3 units, strength ", 0), 0u) << run.output;
     // Some side lost something, and the battle ended by its own rule, not by the step limit.
     const std::string& last = printed.back();
     EXPECT_TRUE(last.rfind("battle: over after ", 0) == 0 || last.rfind("battle: stuck after ", 0) == 0) << last;
