@@ -31,16 +31,17 @@ namespace {
 
 constexpr int16_t kBlendAuto = 110;
 
-// Nested frames: a split of three columns, the middle one split again in rows, each laid out for
-// the screen and drawn as a rectangle frame as wide as the width it has available.
+// Nested frames: a row of a margin, a column and a margin, the column holding a margin, the next
+// row and a margin, down to a square in the middle; laid out for the screen and drawn as rectangle
+// frames as wide as each frame has available.
 std::unique_ptr<_frame_xmlSplitFrame> nestedFrames(int32_t depth)
 {
     std::string markup;
     for (int32_t i = 0; i < depth; ++i)
-        markup += "<sfh><blank varsize=1/><sfv varwidth=2><blank varsize=1/>";
-    markup += "<blank varsize=1/>";
+        markup += "<sfh><blank fixsize=16 fixheight=16/><sfv varwidth=1><blank fixsize=12 fixheight=12/>";
+    markup += "<blank fixwidth=40 fixheight=40/>";
     for (int32_t i = 0; i < depth; ++i)
-        markup += "<blank varsize=1/></sfv><blank varsize=1/></sfh>";
+        markup += "<blank fixsize=12 fixheight=12/></sfv><blank fixsize=16 fixheight=16/></sfh>";
     auto root = std::make_unique<_frame_xmlSplitFrame>();
     _frame_xmlSplitFrame::parseXml(markup.c_str(), root.get());
     return root;
@@ -105,8 +106,12 @@ int32_t runFrames(Context& context)
             e.setBlendFx(kBlendAuto);
             frameWalk(
                 [&](_frame* f, int32_t x, int32_t y) {
-                    const int32_t width = _frame::getAvailableWidth(f);
-                    const int32_t height = _frame::getAvailableHeight(f);
+                    int32_t width = _frame::getAvailableWidth(f);
+                    int32_t height = _frame::getAvailableHeight(f);
+                    if (width <= 0)
+                        width = f->cachedWidth();
+                    if (height <= 0)
+                        height = f->cachedHeight();
                     if (width <= 0 || height <= 0)
                         return;
                     const int32_t level = walked % 6;
