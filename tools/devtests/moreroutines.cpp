@@ -232,8 +232,10 @@ int32_t runVideo(Context& context)
 int32_t runBattle(Context& context)
 {
     const std::string path = context.gameFolder + "/bmdb.idb";
-    if (!g_itemDb.readFile(path.c_str())) {
-        context.out << "battle: cannot read " << path << " (run in the game folder or give -gamedir:)\n";
+    ItemDbReadError error;
+    if (!g_itemDb.readFile(path.c_str(), &error)) {
+        context.out << "battle: cannot read " << path << ": " << error.reason
+                    << " (run in the game folder or give -gamedir:)\n";
         return 1;
     }
     // Armed types of the sample folder, with their maximum energy and the weapon of mode 0.
