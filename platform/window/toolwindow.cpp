@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 
 #include <map>
 #include <memory>
@@ -95,16 +94,6 @@ WindowHandle createToolWindow(const std::string& title, const std::string& class
     const WindowHandle handle = r.nextHandle++;
     r.windows[handle] = window;
     return handle;
-}
-
-bool acquireToolWindowDisplay()
-{
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
-void releaseToolWindowDisplay()
-{
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void destroyToolWindow(WindowHandle window)
@@ -208,28 +197,6 @@ void setWindowTitle(WindowHandle window, const std::string& title)
         SDL_SetWindowTitle(w->sdlWindow, title.c_str());
 }
 
-namespace {
-
-// The window's face on the display: a grey area with the progress bar of the item at the bottom.
-void drawProgress(SDL_Window* window, int32_t percent)
-{
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface)
-        return;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xD4, 0xD0, 0xC8));
-    if (percent >= 0) {
-        const int32_t margin = 8;
-        const int32_t height = std::max(4, surface->h / 5);
-        SDL_Rect frame{margin, surface->h - margin - height, std::max(0, surface->w - 2 * margin), height};
-        SDL_FillRect(surface, &frame, SDL_MapRGB(surface->format, 0x80, 0x80, 0x80));
-        SDL_Rect bar{frame.x + 1, frame.y + 1, std::max(0, frame.w - 2) * std::min(percent, 100) / 100, frame.h - 2};
-        SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0x00, 0x00, 0x80));
-    }
-    SDL_UpdateWindowSurface(window);
-}
-
-}  // namespace
-
 void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, uint64_t wParam, int64_t)
 {
     Registry& r = registry();
@@ -237,11 +204,8 @@ void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, 
     const auto w = findWindow(dialog);
     if (!w)
         return;
-    if (message == kMsgProgressSetPos) {
+    if (message == kMsgProgressSetPos)
         w->itemPositions[item] = int32_t(wParam);
-        if (w->sdlWindow && w->owner == std::this_thread::get_id())
-            drawProgress(w->sdlWindow, int32_t(wParam));
-    }
 }
 
 std::optional<int32_t> dialogItemPosition(WindowHandle dialog, int32_t item)

@@ -24,11 +24,6 @@ inline constexpr uint32_t kMsgProgressSetPos = 0x0402;  // PBM_SETPOS: wParam is
 bool registerWindowClass(const std::string& className, WindowProc procedure, uint32_t style);
 bool isWindowClassRegistered(const std::string& className);
 
-// Brings up the display for tool windows made from now on (SDL's video subsystem) when it is not
-// up yet; false when there is none. Each successful call is matched by releaseToolWindowDisplay.
-bool acquireToolWindowDisplay();
-void releaseToolWindowDisplay();
-
 // Creates a window of a registered class with a client area of width x height at (x, y); 0 when the
 // class is unknown or SDL cannot make the window.
 WindowHandle createToolWindow(const std::string& title, const std::string& className, int32_t x, int32_t y,
@@ -47,9 +42,7 @@ int64_t sendWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam
 // Handles what waits for the window: a close request of the display hides it.
 void pumpWindowMessages(WindowHandle window);
 
-// Gives a message to an item (control id) of a dialog window; the item keeps what it was told. On
-// the display a progress item shows as a bar across the bottom of the window (a position below 0
-// hides it).
+// Gives a message to an item (control id) of a dialog window; the item keeps what it was told.
 void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, uint64_t wParam, int64_t lParam);
 // The position a progress item was last set to; nothing when it was never set.
 std::optional<int32_t> dialogItemPosition(WindowHandle dialog, int32_t item);
