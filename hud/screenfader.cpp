@@ -17,7 +17,7 @@ constexpr int32_t kFadeInOutMs = 2000;
 
 void logHandler(const char* name, int32_t a, int32_t b)
 {
-    dbgLog("(call) %s %d %d\n", name, int(a), int(b));
+    dbgLog("%s %d %d\n", name, int(a), int(b));
 }
 
 void startFade(uint32_t color, int32_t period)

@@ -134,7 +134,7 @@ CUSHChatClient::~CUSHChatClient()
 
 void CUSHChatClient::sendName()
 {
-    dbgLog("(call) CUSHChatClient::sendName\n");
+    dbgLog("CUSHChatClient::sendName\n");
     m_self.info[ChatInfoFields::kStatus] = state;
     if (!m_udp)
         return;

@@ -16,7 +16,7 @@ CSoundEngineNetCalls g_soundNetCalls;
 
 void CSoundEngineCalls::play(int32_t sound)
 {
-    dbgLog("(call) CSoundEngine::play %d\n", int(sound));
+    dbgLog("CSoundEngine::play %d\n", int(sound));
     g_soundEngine.play(sound);
 }
 
@@ -41,7 +41,7 @@ void CSoundEngineCalls::setListenerPos(int32_t x, int32_t y)
 
 void CSoundEngineCalls::fadeOut(int32_t stream, int32_t milliseconds)
 {
-    dbgLog("(call) CSoundEngine::fadeOut %d %d\n", int(stream), int(milliseconds));
+    dbgLog("CSoundEngine::fadeOut %d %d\n", int(stream), int(milliseconds));
     g_soundEngine.fadeOut(stream, milliseconds);
 }
 
@@ -57,58 +57,58 @@ bool CSoundEngineCalls::isStreamPlaying(int32_t stream) const
 
 void CSoundEngineCalls::stopStream(int32_t stream)
 {
-    dbgLog("(call) CSoundEngine::stopStream %d\n", int(stream));
+    dbgLog("CSoundEngine::stopStream %d\n", int(stream));
     g_soundEngine.stopStream(stream);
 }
 
 // A stream marked as stopping fades out over the given value (ms).
 void CSoundEngineCalls::setStreamStopping(int32_t stream, int32_t volume)
 {
-    dbgLog("(call) CSoundEngine::setStreamStopping %d %d\n", int(stream), int(volume));
+    dbgLog("CSoundEngine::setStreamStopping %d %d\n", int(stream), int(volume));
     g_soundEngine.fadeOut(stream, volume);
 }
 
 void CSoundEngineCalls::setFadeSFX(float factor)
 {
-    dbgLog("(call) CSoundEngine::setFadeSFX %.1f\n", double(factor));
+    dbgLog("CSoundEngine::setFadeSFX %.1f\n", double(factor));
     g_soundEngine.setFadeSFX(factor);
 }
 
 void CSoundEngineCalls::setFadeVoice(float factor)
 {
-    dbgLog("(call) CSoundEngine::setFadeVoice %.1f\n", double(factor));
+    dbgLog("CSoundEngine::setFadeVoice %.1f\n", double(factor));
     g_soundEngine.setFadeVoice(factor);
 }
 
 void CSoundEngineCalls::setFadeMusic(float factor)
 {
-    dbgLog("(call) CSoundEngine::setFadeMusic %.1f\n", double(factor));
+    dbgLog("CSoundEngine::setFadeMusic %.1f\n", double(factor));
     g_soundEngine.setFadeMusic(factor);
 }
 
 void CSoundEngineCalls::loadSounds()
 {
-    dbgLog("(call) loadSounds\n");
+    dbgLog("loadSounds\n");
     if (soundLoader)
         soundLoader();
 }
 
 void CSoundEngineCalls::loadPartyVoiceMessages(const char* language)
 {
-    dbgLog("(call) loadPartyVoiceMessages %s\n", language);
+    dbgLog("loadPartyVoiceMessages %s\n", language);
     g_soundVoices.loadPartyVoiceMessages(language);
 }
 
 void CSoundEngineCalls::loadUnitVoices(const char* language)
 {
-    dbgLog("(call) loadUnitVoices %s\n", language);
+    dbgLog("loadUnitVoices %s\n", language);
     g_soundVoices.loadUnitVoices(int32_t(g_itemDb.items.size()), language);
 }
 
 void CSoundEngineCalls::playUnitVoice(int32_t kind, int32_t race)
 {
     lastUnitVoiceMs = uint32_t(GetTimeMs());
-    dbgLog("(call) playUnitVoice %d %d\n", int(kind), int(race));
+    dbgLog("playUnitVoice %d %d\n", int(kind), int(race));
     if (kind >= INT16_MIN && kind <= INT16_MAX && race >= INT16_MIN && race <= INT16_MAX)
         g_soundVoices.playPartyVoiceMessage(int16_t(race), int16_t(kind));
 }
@@ -125,19 +125,19 @@ uint32_t CSoundEngineCalls::unitVoiceElapsedMs() const
 
 void CSoundEngineNetCalls::sfx_fadeTo(int32_t volume, int32_t milliseconds)
 {
-    dbgLog("(call) CSoundEngine_net::sfx_fadeTo %d %d\n", int(volume), int(milliseconds));
+    dbgLog("CSoundEngine_net::sfx_fadeTo %d %d\n", int(volume), int(milliseconds));
     g_soundEngine.sfx_fadeTo(float(volume) / 100.0f, milliseconds);
 }
 
 void CSoundEngineNetCalls::music_fadeTo(int32_t volume, int32_t milliseconds)
 {
-    dbgLog("(call) CSoundEngine_net::music_fadeTo %d %d\n", int(volume), int(milliseconds));
+    dbgLog("CSoundEngine_net::music_fadeTo %d %d\n", int(volume), int(milliseconds));
     g_soundEngine.music_fadeTo(float(volume) / 100.0f, milliseconds);
 }
 
 void CSoundEngineNetCalls::voice_fadeTo(int32_t volume, int32_t milliseconds)
 {
-    dbgLog("(call) CSoundEngine_net::voice_fadeTo %d %d\n", int(volume), int(milliseconds));
+    dbgLog("CSoundEngine_net::voice_fadeTo %d %d\n", int(volume), int(milliseconds));
     g_soundEngine.voice_fadeTo(float(volume) / 100.0f, milliseconds);
 }
 

@@ -163,7 +163,7 @@ void ClearSectorGrids()
 
 void LeaveGame()
 {
-    dbgLog("(call) LeaveGame\n");
+    dbgLog("LeaveGame\n");
     // The menu and the next level run on the real clock again.
     g_clockFromHost = false;
     netmsgSetStepsFromHost(&netmsgLayer(), false);
@@ -207,7 +207,7 @@ void LeaveGame()
 
 void StopDedicatedSession()
 {
-    dbgLog("(call) StopDedicatedSession\n");
+    dbgLog("StopDedicatedSession\n");
     step("voices");
     g_soundEngine.stopVoices();
     if (g_gameState == kGameStateInGame)
@@ -238,7 +238,7 @@ void EndDedicatedSession()
 
 void ReturnToMenuState()
 {
-    dbgLog("(call) ReturnToMenuState\n");
+    dbgLog("ReturnToMenuState\n");
     resetView();
     g_gameState = kGameStateMenu;
     EnterGameState(kGameStateMenu);

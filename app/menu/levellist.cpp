@@ -20,6 +20,8 @@ int32_t g_levelCount = 0;
 
 namespace {
 
+std::vector<std::string> g_leftOut;
+
 constexpr size_t kLevelsPrefixLength = 7;  // "Levels\"
 constexpr size_t kExtensionLength = 4;     // ".ini"
 
@@ -51,6 +53,7 @@ void addLevel(const std::string& folder, const std::string& fileName, int32_t& c
     if (count >= kMaxLevels) {
         dbgLog("[levels] more than %d levels; '%s\\%s' is left out\n", int(kMaxLevels), folder.c_str(),
                fileName.c_str());
+        g_leftOut.push_back(folder + "\\" + fileName + ": more than " + std::to_string(kMaxLevels) + " levels");
         return;
     }
     const std::string full = folder + "\\" + fileName;
@@ -60,6 +63,7 @@ void addLevel(const std::string& folder, const std::string& fileName, int32_t& c
     stored.resize(stored.size() > kExtensionLength ? stored.size() - kExtensionLength : 0);
     if (!isSafeGameName(stored.c_str(), true)) {
         dbgLog("[levels] '%s' is left out: level names hold letters, digits, '_' and '-' only\n", full.c_str());
+        g_leftOut.push_back(full + ": level names hold letters, digits, '_' and '-' only");
         return;
     }
     char name[256] = {};
@@ -118,6 +122,22 @@ void ClearLevelList()
         g_levelPaths[i] = g_levelNames[i] = nullptr;
     }
     g_levelCount = 0;
+    g_leftOut.clear();
+}
+
+const std::vector<std::string>& LevelsLeftOut()
+{
+    return g_leftOut;
+}
+
+std::string LevelsLeftOutText()
+{
+    if (g_leftOut.empty())
+        return {};
+    std::string text = "These levels are not in the list:\n";
+    for (const std::string& line : g_leftOut)
+        text += line + "\n";
+    return text;
 }
 
 }  // namespace zq

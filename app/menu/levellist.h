@@ -3,6 +3,8 @@
 // "Levels", with its display name (the value "Name" of the section "General"), sorted by path.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace zq {
 
@@ -21,5 +23,12 @@ void LoadLevelList(const char* folder, int32_t& count);
 void SortLevelList(int32_t count);
 // Empties the list.
 void ClearLevelList();
+
+// The level settings files ("Levels\my level.ini") the last scans left out because their names hold
+// other characters than letters, digits, '_' and '-' (such a level could not be started), or
+// because the list was full; emptied by ClearLevelList.
+const std::vector<std::string>& LevelsLeftOut();
+// What the player is told of them: one line per file with the reason; empty when none was left out.
+std::string LevelsLeftOutText();
 
 }  // namespace zq

@@ -20,6 +20,7 @@
 #include "behaviour/party/party.h"
 #include "behaviour/party/partycolors.h"
 #include "commands/netmsg.h"
+#include "gfx/draw/drawsprites.h"
 #include "commands/replication/effectmessages.h"
 #include "commands/session/sessions.h"
 #include "commands/replication/soundmessages.h"
@@ -147,6 +148,9 @@ int32_t InitGame(char* commandLine)
     int32_t count = 0;
     LoadLevelList("Levels\\", count);
     dbgLog("[init] %d levels listed\n", int(g_levelCount));
+    // A level the list leaves out is named to the player (the dedicated server logs it).
+    if (!LevelsLeftOut().empty() && !g_dedicatedServer)
+        messageBox(LevelsLeftOutText().c_str(), "Levels", platform::kMbOk | platform::kMbIconWarning);
 
     step("command line");
     // Script names and includes come from data: every script engine, the tool modes' included,
@@ -182,6 +186,8 @@ int32_t InitGame(char* commandLine)
     // A dedicated server keeps its sound table but opens no sound files and no audio device.
     setSoundHeadless(g_dedicatedServer);
     InstallGameSoundWorld();
+    // Object shadows are drawn through the engine's shadow sprite command.
+    installShadowCallback();
     InstallGameIgvMessages();
     // The first menu frame and the reloads load the item database's sounds through this one loader.
     g_soundCalls.soundLoader = [] { LoadSounds(); };

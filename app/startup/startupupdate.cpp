@@ -19,9 +19,38 @@ void AnnounceToMasterServers(_udp& layer, const char* masterServers)
         layer.sendRaw(address, kStartupDatagram, sizeof kStartupDatagram);
 }
 
-void CMessageBoxUpdaterUi::status(const std::string&)
+namespace {
+
+constexpr const char* kUpdaterWindowClass = "BrimelUpdater";
+
+int64_t updaterWindowProc(platform::WindowHandle, uint32_t, uint64_t, int64_t)
+{
+    return 0;
+}
+
+}  // namespace
+
+CMessageBoxUpdaterUi::~CMessageBoxUpdaterUi()
+{
+    if (m_window)
+        platform::destroyToolWindow(m_window);
+}
+
+void CMessageBoxUpdaterUi::open()
+{
+    if (m_window)
+        return;
+    platform::registerWindowClass(kUpdaterWindowClass, &updaterWindowProc, 0);
+    m_window = platform::createToolWindow(kUpdaterCaption, kUpdaterWindowClass, 200, 200, kUpdaterWindowWidth,
+                                          kUpdaterWindowHeight, true);
+}
+
+void CMessageBoxUpdaterUi::status(const std::string& text)
 {
     // The updater logs its status itself.
+    open();
+    platform::setWindowTitle(m_window, std::string(kUpdaterCaption) + " - " + text);
+    platform::pumpWindowMessages(m_window);
 }
 
 void CMessageBoxUpdaterUi::progress(int32_t percent)
@@ -29,6 +58,10 @@ void CMessageBoxUpdaterUi::progress(int32_t percent)
     if (percent >= 0 && percent / 10 != m_lastPercent / 10)
         dbgLog("[update] %d %%\n", int(percent));
     m_lastPercent = percent;
+    open();
+    platform::sendDialogItemMessage(m_window, kUpdaterProgressItem, platform::kMsgProgressSetPos, uint64_t(int64_t(percent)),
+                                    0);
+    platform::pumpWindowMessages(m_window);
 }
 
 bool CMessageBoxUpdaterUi::ask(const std::string& question, const std::string& proceedLabel, const std::string& cancelLabel)

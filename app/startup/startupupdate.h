@@ -5,6 +5,7 @@
 
 #include "net/autoupdater.h"
 #include "net/udp.h"
+#include "platform/window/toolwindow.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,17 +27,36 @@ struct StartupUpdateHooks {
     std::function<void(uint32_t milliseconds)> wait;
 };
 
-// The updater's face in the game: status and progress go to the log, the question to the message
-// box service with the updater's caption and the offer's labels; without a display (the headless
-// box) the answer is Cancel.
+// The updater's face in the game: a small tool window of its own, made at the first status, whose
+// title is the updater's caption and the status text ("daltrix updater 1.0 - Updating feeds...")
+// and whose progress item (kUpdaterProgressItem) is the download's bar; it shows on the display
+// when the display is already up (the start-up update runs before the game's window, so there it
+// keeps its state without a face), and progress also goes to the log every ten per cent. The
+// question goes to the message box service with the updater's caption and the offer's labels;
+// without a display (the headless box) the answer is Cancel. The window goes with the object.
+inline constexpr int32_t kUpdaterProgressItem = 1102;
+inline constexpr int32_t kUpdaterWindowWidth = 440;
+inline constexpr int32_t kUpdaterWindowHeight = 86;
+
 class CMessageBoxUpdaterUi : public IUpdaterUi {
 public:
+    CMessageBoxUpdaterUi() = default;
+    ~CMessageBoxUpdaterUi() override;
+    CMessageBoxUpdaterUi(const CMessageBoxUpdaterUi&) = delete;
+    CMessageBoxUpdaterUi& operator=(const CMessageBoxUpdaterUi&) = delete;
+
     void status(const std::string& text) override;
     void progress(int32_t percent) override;
     bool ask(const std::string& question, const std::string& proceedLabel, const std::string& cancelLabel) override;
 
+    // The updater's window; 0 before the first status.
+    platform::WindowHandle window() const { return m_window; }
+
 private:
+    void open();
+
     int32_t m_lastPercent = -1;
+    platform::WindowHandle m_window = 0;
 };
 
 // The updater's settings from the settings file, the master setting and the update switches.

@@ -84,7 +84,7 @@ protected:
     bool hoverMenuButton(const std::string& window, int x, int y)
     {
         using namespace std::chrono_literals;
-        const std::string hoverLine = "(call) CSoundEngine::play 1272\n";
+        const std::string hoverLine = "CSoundEngine::play 1272\n";
         for (int attempt = 0; attempt < 30 && m_game.running(); ++attempt) {
             const size_t seen = logCount(hoverLine);
             if (!m_display.xdotool("mousemove --window " + window + " 400 580") ||

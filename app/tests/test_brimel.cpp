@@ -458,7 +458,7 @@ TEST_F(BrimelTest, GameExitEndsTheProgramThroughTheExitSequence)
     EXPECT_EQ(player.exitCode, 0) << player.err;
     EXPECT_NE(player.out.find("quit: asking\n"), std::string::npos) << player.out;
     EXPECT_EQ(player.out.find("quit: still running"), std::string::npos) << player.out;
-    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"quit: asking\n", "(call) LeaveGame", "** Entering GameExit()...",
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"quit: asking\n", "LeaveGame", "** Entering GameExit()...",
                                                    "Fade out and stop sounds...\n", "Updating logs()...\n"}))
         << m_folder.read("log.txt");
     EXPECT_EQ(player.err.find("LeakSanitizer"), std::string::npos) << player.err;
@@ -484,7 +484,7 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
     const size_t fps = server.out.find("  vfps: ");
     ASSERT_NE(fps, std::string::npos);
     EXPECT_GT(std::atoi(server.out.c_str() + fps + 8), 0) << server.out;
-    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"(call) sm_startMap 'Levels\\skirmish1.ini' 'Skirmish Valley' 1",
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"sm_startMap 'Levels\\skirmish1.ini' 'Skirmish Valley' 1",
                                                    "[level] graphics of 46 object types loaded",
                                                    "[level] placed object opsid 1: type 19, party 1 at 256,960",
                                                    "[level] placed object opsid 7: type 4, party 1 at 384,968",
@@ -638,7 +638,7 @@ TEST_F(BrimelTest, ATerminatedDedicatedServerTellsItsPlayerAndClosesItsLog)
     EXPECT_EQ(server.exitCode, 0) << server.err;
     EXPECT_TRUE(inOrder(server.out, {"skirmish1: level started\n", "Player '' is ready...\n"})) << server.out;
     const std::string log = m_folder.read("log.txt");
-    EXPECT_TRUE(inOrder(log, {"ZQP_C_JOIN - 127.0.0.1:", "css_quit...", "(call) StopDedicatedSession",
+    EXPECT_TRUE(inOrder(log, {"ZQP_C_JOIN - 127.0.0.1:", "css_quit...", "StopDedicatedSession",
                               "** Entering GameExit()...", "Updating logs()...\n"}))
         << log;
     EXPECT_EQ(server.err.find("LeakSanitizer"), std::string::npos) << server.err;
@@ -705,13 +705,13 @@ TEST_F(BrimelTest, APlayerOfATerminatedDedicatedServerLeavesTheLevelForTheMenu)
                               "menu: menu_gotoMenuEntry 0"}))
         << out << player.read("../err.txt");
     EXPECT_TRUE(inOrder(log, {"ZQP_S_SHUTDOWN - service shutdown initiated: 127.0.0.1:", "game::stopMap() called...",
-                              "processing GCC_STOPSESSION...", "(call) LeaveGame"}))
+                              "processing GCC_STOPSESSION...", "LeaveGame"}))
         << log;
     EXPECT_TRUE(signalled) << "the player's game ended before it was back in the menu";
     ASSERT_TRUE(WIFEXITED(clientStatus));
     EXPECT_EQ(WEXITSTATUS(clientStatus), 0) << player.read("../err.txt");
     EXPECT_EQ(server.exitCode, 0) << server.err;
-    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "css_quit...", "(call) StopDedicatedSession",
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "css_quit...", "StopDedicatedSession",
                                                    "** Entering GameExit()...", "Updating logs()...\n"}))
         << m_folder.read("log.txt");
 }
@@ -866,7 +866,7 @@ TEST_F(BrimelTest, APlayerFindsTheDedicatedServerOnTheLocalNetworkAndGetsTheOper
         << told;
     EXPECT_NE(player.read("log.txt").find("[level] 'skirmish1' started for party 2\n"), std::string::npos) << told;
     EXPECT_EQ(told.find("version mismatch"), std::string::npos) << told;
-    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "(call) StopDedicatedSession"}))
+    EXPECT_TRUE(inOrder(m_folder.read("log.txt"), {"ZQP_C_JOIN - 127.0.0.1:", "StopDedicatedSession"}))
         << m_folder.read("log.txt");
     ASSERT_TRUE(WIFEXITED(clientStatus)) << told;
     EXPECT_EQ(WEXITSTATUS(clientStatus), 0) << told;

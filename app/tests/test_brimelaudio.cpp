@@ -77,7 +77,7 @@ TEST_F(BrimelAudioTest, HoverAndClickOnAMenuButtonAreHeard)
     const uintmax_t beforeClick = fileSize(m_audio);
 
     ASSERT_TRUE(m_display.xdotool("click 1"));
-    ASSERT_TRUE(zq::test::waitUntil(30s, [&] { return logHas("(call) CSoundEngine::play 1273\n"); })) << report();
+    ASSERT_TRUE(zq::test::waitUntil(30s, [&] { return logHas("CSoundEngine::play 1273\n"); })) << report();
     const uintmax_t clickHeard = fileSize(m_audio) + kBytesPerSecond;
     ASSERT_TRUE(zq::test::waitUntil(30s, [&] { return fileSize(m_audio) >= clickHeard; })) << report();
     const uintmax_t end = fileSize(m_audio);

@@ -103,13 +103,13 @@ TEST_F(GameEndingTest, EndsOnSigtermWhileTheIntroVideoPlays)
     zq::platform::iniWriteString(settings, "General", "disableVideos", "0");
 
     ASSERT_TRUE(startGame({"SDL_AUDIODRIVER=dummy"}));
-    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return logHas("(call) introVideo_open\n") || !m_game.running(); }))
+    ASSERT_TRUE(zq::test::waitUntil(120s, [&] { return logHas("introVideo_open\n") || !m_game.running(); }))
         << report();
     ASSERT_TRUE(m_game.running()) << report();
 
     kill(m_game.pid(), SIGTERM);
     EXPECT_EQ(waitForEnd(), 0) << report();
-    EXPECT_TRUE(inOrder({"(call) introVideo_open\n", "[exit] asked to end by a signal\n", "** Entering GameExit()...",
+    EXPECT_TRUE(inOrder({"introVideo_open\n", "[exit] asked to end by a signal\n", "** Entering GameExit()...",
                          "Updating logs()...\n"}))
         << report();
     // The video's guard against a crash is taken back: the next start plays it again.

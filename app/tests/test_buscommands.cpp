@@ -119,12 +119,18 @@ protected:
             }
     }
 
-    // The recorded lines: stand-in calls, script texts and the commands' own log lines.
+    // The recorded lines: the shell's calls, script texts and the commands' own log lines.
     static std::vector<std::string> steps()
     {
+        static const char* const kCalls[] = {"LeaveGame\n", "ReturnToMenuState\n", "CUSHChatClient::", "sm_startMap ",
+                                             "sm_restartMap ", "sm_loadGame ", "sm_saveGame ", "CSoundEngine",
+                                             "playUnitVoice "};
         std::vector<std::string> lines;
         for (const std::string& line : CapturedLog::calls()) {
-            if (line.rfind("(call)", 0) == 0 || line.rfind("(script)", 0) == 0 || line.rfind("processing", 0) == 0 ||
+            bool call = false;
+            for (const char* prefix : kCalls)
+                call = call || line.rfind(prefix, 0) == 0;
+            if (call || line.rfind("(script)", 0) == 0 || line.rfind("processing", 0) == 0 ||
                 line.rfind("MC_MASTER", 0) == 0 || line.rfind("css_", 0) == 0 || line.rfind("[W]", 0) == 0)
                 lines.push_back(line);
         }
@@ -163,31 +169,31 @@ TEST_F(BusCommandsTest, GameControlCommandsRunTheirStepsInOrder)
              p.writeText("First blood");
              p << uint8_t(0);
          },
-         {"(call) LeaveGame\n", "(call) CUSHChatClient::sendName\n",
-          "(call) sm_startMap 'Levels\\campaign\\m1.lvd' 'First blood' 1\n", "(script) menu_switchToInGameMenu();\n"}},
+         {"LeaveGame\n", "CUSHChatClient::sendName\n",
+          "sm_startMap 'Levels\\campaign\\m1.lvd' 'First blood' 1\n", "(script) menu_switchToInGameMenu();\n"}},
         {"stop session", [](_datastream&) {},
-         {"processing GCC_STOPSESSION...\n", "css_set_quitOnEmptyPackageBuffer ...\n", "(call) LeaveGame\n",
-          "(call) ReturnToMenuState\n", "(script) menu_switchToMainMenu();menu_gotoMenuEntry(0);\n"}},
+         {"processing GCC_STOPSESSION...\n", "css_set_quitOnEmptyPackageBuffer ...\n", "LeaveGame\n",
+          "ReturnToMenuState\n", "(script) menu_switchToMainMenu();menu_gotoMenuEntry(0);\n"}},
         {"load game",
          [](_datastream& p) {
              p.writeText("savegames\\s1.sg");
              p << uint8_t(1);
          },
-         {"(call) sm_loadGame 'savegames\\s1.sg'\n"}},
+         {"sm_loadGame 'savegames\\s1.sg'\n"}},
         {"exit", [](_datastream&) {},
-         {"(call) LeaveGame\n", "(call) CSoundEngine_net::music_fadeTo 0 16000\n"}},
+         {"LeaveGame\n", "CSoundEngine_net::music_fadeTo 0 16000\n"}},
         {"pause", [](_datastream& p) { p << int32_t(1); }, {}},
         {"kill session", [](_datastream&) {},
          {"processing GCC_KILLSESSION...\n", "css_set_quitOnEmptyPackageBuffer ...\n"}},
         {"leave session", [](_datastream&) {},
          {"processing GCC_LEAVESESSION...\n", "css_set_quitOnEmptyPackageBuffer ...\n"}},
-        {"restart map", [](_datastream& p) { p << int32_t(7); }, {"(call) sm_restartMap 7\n"}},
+        {"restart map", [](_datastream& p) { p << int32_t(7); }, {"sm_restartMap 7\n"}},
         {"save game",
          [](_datastream& p) {
              p.writeText("savegames\\mine.sg");
              p.writeText("before the bridge");
          },
-         {"(call) sm_saveGame 'savegames\\mine.sg' 'before the bridge'\n", "(script) menu_onGameSaved();\n"}},
+         {"sm_saveGame 'savegames\\mine.sg' 'before the bridge'\n", "(script) menu_onGameSaved();\n"}},
     };
     const int32_t numbers[] = {GCC_STARTMAP, GCC_STOPSESSION, GCC_LOADGAME,   GCC_EXITGAME, GCC_PAUSE,
                                GCC_KILLSESSION, GCC_LEAVESESSION, GCC_RESTARTMAP, GCC_SAVEGAME};
@@ -237,9 +243,9 @@ TEST_F(BusCommandsTest, TheExitFromALevelReturnsToTheMenuStateForTheFade)
         std::vector<std::string> steps;
     };
     const Case cases[] = {
-        {kGameStateMenu, kGameStateMenu, false, {"(call) LeaveGame\n", "(call) CSoundEngine_net::music_fadeTo 0 16000\n"}},
+        {kGameStateMenu, kGameStateMenu, false, {"LeaveGame\n", "CSoundEngine_net::music_fadeTo 0 16000\n"}},
         {kGameStateInGame, kGameStateMenu, true,
-         {"(call) LeaveGame\n", "(call) CSoundEngine_net::music_fadeTo 0 16000\n", "(call) ReturnToMenuState\n"}},
+         {"LeaveGame\n", "CSoundEngine_net::music_fadeTo 0 16000\n", "ReturnToMenuState\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -380,7 +386,7 @@ TEST_F(BusCommandsTest, EventCodesPlayTheirSounds)
             EXPECT_TRUE(lines.empty());
         } else {
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0], "(call) CSoundEngine::play " + std::to_string(c.sound) + "\n");
+            EXPECT_EQ(lines[0], "CSoundEngine::play " + std::to_string(c.sound) + "\n");
         }
     }
 }
@@ -454,7 +460,7 @@ TEST_F(BusCommandsTest, UnitVoicesWaitThirtySecondsAndStayQuietWhenMuted)
     g_soundCalls.unitVoicesMuted = false;
     unitVoice();
     unitVoice();
-    EXPECT_EQ(steps(), std::vector<std::string>{"(call) playUnitVoice 1 3\n"});
+    EXPECT_EQ(steps(), std::vector<std::string>{"playUnitVoice 1 3\n"});
     g_soundCalls.partyRace = nullptr;
 }
 
@@ -475,7 +481,7 @@ TEST_F(BusCommandsTest, AConstructionNoticePlaysItsPartysMessage)
     bus.removeListener(kChannelVoice, OnVoiceMessage, nullptr);
     bus.removeListener(kChannelUnitVoice, OnUnitVoice, nullptr);
 
-    EXPECT_EQ(steps(), std::vector<std::string>{"(call) playUnitVoice 6 3\n"});
+    EXPECT_EQ(steps(), std::vector<std::string>{"playUnitVoice 6 3\n"});
     EXPECT_EQ(gameEvents().count(), 1);
     gameEvents().clear();
     g_soundCalls.partyRace = nullptr;
@@ -603,7 +609,7 @@ TEST_F(BusCommandsTest, KeyCommandsArriveThroughTheBus)
     bus.postValues(kChannelKeyCommand, 631, 0);
     bus.dispatchAll(kChannelKeyCommand);
     EXPECT_EQ(g_chatMode, kChatClosed);
-    EXPECT_EQ(steps(), (std::vector<std::string>{"(call) CSoundEngine::play 1272\n"}));
+    EXPECT_EQ(steps(), (std::vector<std::string>{"CSoundEngine::play 1272\n"}));
     bus.removeListener(kChannelProgress, OnProgressText, nullptr);
     bus.removeListener(kChannelGameControl, OnGameControlCommand, nullptr);
     bus.removeListener(kChannelLog, OnLogText, nullptr);

@@ -117,8 +117,8 @@ protected:
     {
         std::vector<std::string> lines;
         for (const std::string& line : CapturedLog::calls()) {
-            if (line.rfind("(call) ", 0) == 0)
-                lines.push_back(line.substr(7, line.size() - 8));
+            if (line.rfind("do_", 0) == 0)
+                lines.push_back(line.substr(0, line.size() - 1));
         }
         return lines;
     }

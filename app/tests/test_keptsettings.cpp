@@ -55,7 +55,7 @@ protected:
     // As hoverMenuButton, reading the user's log.
     bool hoverButton(const std::string& window, int x, int y)
     {
-        const std::string hoverLine = "(call) CSoundEngine::play 1272\n";
+        const std::string hoverLine = "CSoundEngine::play 1272\n";
         const auto count = [&] {
             const std::string text = userLog();
             size_t n = 0;

@@ -36,7 +36,13 @@ TEST(LevelList, ScansSortsAndNamesTheLevels)
         EXPECT_EQ(g_levelPaths[i], expected[size_t(i)].first);
         EXPECT_EQ(g_levelNames[i], expected[size_t(i)].second);
     }
+    // The level whose name holds a blank is named with the reason for the player.
+    EXPECT_EQ(LevelsLeftOut(), std::vector<std::string>{"Levels\\bad name.ini: level names hold letters, digits, '_' "
+                                                        "and '-' only"});
+    EXPECT_EQ(LevelsLeftOutText(), "These levels are not in the list:\n" + LevelsLeftOut()[0] + "\n");
     ClearLevelList();
+    EXPECT_TRUE(LevelsLeftOut().empty());
+    EXPECT_EQ(LevelsLeftOutText(), "");
 }
 
 TEST(LevelList, HoldsAtMostTheTableSize)
@@ -48,5 +54,6 @@ TEST(LevelList, HoldsAtMostTheTableSize)
     int32_t count = 0;
     LoadLevelList("Levels", count);
     EXPECT_EQ(count, kMaxLevels);
+    EXPECT_EQ(LevelsLeftOut().size(), 3u) << "the levels past the table are named too";
     ClearLevelList();
 }

@@ -465,7 +465,7 @@ TEST(LeaveGame, TearsTheLevelDownOnceAndKeepsNothingOfIt)
         ASSERT_NE(found, std::string::npos) << line;
         at = found;
     }
-    EXPECT_EQ(CapturedLog::joined().size() - first.size(), std::string("(call) LeaveGame\n").size());
+    EXPECT_EQ(CapturedLog::joined().size() - first.size(), std::string("LeaveGame\n").size());
     setObjectWorld(nullptr);
 }
 
@@ -559,12 +559,12 @@ TEST_F(LeaveAndStop, TheDedicatedServerStopsInItsOrderAndPurgesTheResources)
     EXPECT_EQ(g_parties[3].pFowMap, nullptr);
     EXPECT_TRUE(g_viewIsReset);
     const std::string log = CapturedLog::joined();
-    const char* order[] = {"[leave] voices", "(call) ReturnToMenuState", "[leave] online session",
+    const char* order[] = {"[leave] voices", "ReturnToMenuState", "[leave] online session",
                            "[leave] cinema-scope", "[leave] mouse state", "[leave] object lists",
                            "[leave] party objects and sector grids", "[leave] object definitions and game script",
                            "[leave] menu script", "[leave] resource networks", "[leave] minimap caches",
                            "[leave] graphics and mesh resources", "[leave] resource references",
-                           "[leave] route map, level data", "[leave] dynamic graphics", "(call) ReturnToMenuState"};
+                           "[leave] route map, level data", "[leave] dynamic graphics", "ReturnToMenuState"};
     size_t at = 0;
     for (const char* line : order) {
         const size_t found = log.find(line, at);

@@ -559,7 +559,7 @@ TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
     setLevelStartSteps(nullptr);
     setLevelRestartSteps(nullptr);
 
-    EXPECT_TRUE(partsInOrder(log.text(), {"(call) sm_restartMap 0", "[levelstart] restart", "[level] 30 placed objects created"}))
+    EXPECT_TRUE(partsInOrder(log.text(), {"sm_restartMap 0", "[levelstart] restart", "[level] 30 placed objects created"}))
         << log.text();
     EXPECT_EQ(log.text().find("reading level-data..."), std::string::npos);
     EXPECT_TRUE(g_mapRestarted);
@@ -605,7 +605,7 @@ TEST_F(LevelStartTest, APlayerToldThatItsHostEndedTheSessionLeavesTheLevelForThe
     installGameShell(nullptr);
 
     EXPECT_NE(printed.find("skirmish1: connection closed, slot -1 player 1 \n"), std::string::npos) << printed;
-    EXPECT_TRUE(partsInOrder(log.text(), {"game::stopMap() called...", "processing GCC_STOPSESSION...", "(call) LeaveGame"}))
+    EXPECT_TRUE(partsInOrder(log.text(), {"game::stopMap() called...", "processing GCC_STOPSESSION...", "LeaveGame"}))
         << log.text();
     EXPECT_EQ(g_gameState, kGameStateMenu);
     EXPECT_TRUE(g_currentLevelPath.empty());
@@ -626,7 +626,7 @@ TEST_F(LevelStartTest, ALevelFileThatCannotServeStopsTheStartAndTheRestart)
         EXPECT_TRUE(partsInOrder(log.text(), {"reading level-data...", "    failed.\n", "[levelstart] stopped",
                                          "[E] the level 'Skirmish Valley' cannot start: Levels\\skirmish1.lvd: not a "
                                          "level file (it does not begin as a chunk file)\n",
-                                         "(call) LeaveGame"}))
+                                         "LeaveGame"}))
             << log.text();
         EXPECT_EQ(log.text().find("[levelstart] level grids"), std::string::npos);
     }
@@ -682,7 +682,7 @@ TEST_F(LevelStartTest, DamagedObjectDefinitionsOrAScriptThatDoesNotCompileStopTh
         {
             test::LogCapture log;
             EXPECT_FALSE(StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1));
-            EXPECT_TRUE(partsInOrder(log.text(), {c.step, "[levelstart] stopped", c.problem.c_str(), "(call) LeaveGame"}))
+            EXPECT_TRUE(partsInOrder(log.text(), {c.step, "[levelstart] stopped", c.problem.c_str(), "LeaveGame"}))
                 << log.text();
             EXPECT_EQ(log.text().find("[levelstart] game state"), std::string::npos) << log.text();
             EXPECT_EQ(log.text().find("Oops"), std::string::npos) << log.text();

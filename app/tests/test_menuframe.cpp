@@ -295,7 +295,7 @@ TEST_F(MenuFrameStepsTest, AStartedMapEndsTheFrameRightAfterTheDispatch)
     start << uint8_t(0);
     _message::getInstance().post(kGameControlChannelId, start);
     frame();
-    EXPECT_EQ(count("(call) sm_startMap"), 1);
+    EXPECT_EQ(count("sm_startMap"), 1);
     EXPECT_FALSE(g_endOfFrame);
     EXPECT_EQ(presents(), presented);
     EXPECT_EQ(g_soundCalls.updates, soundUpdates);
@@ -354,7 +354,7 @@ TEST_F(MenuFrameStepsTest, TheFirstMenuFrameLoadsTheSoundsThroughTheInstalledLoa
     EXPECT_EQ(g_soundLoads, 2);
     g_soundCalls.soundLoader = nullptr;
     g_soundCalls.loadSounds();
-    EXPECT_EQ(count("(call) loadSounds"), 3);
+    EXPECT_EQ(count("loadSounds"), 3);
 }
 
 namespace {
@@ -364,7 +364,7 @@ int g_guardAtOpen = -1;
 void hookAtVideoOpen(const char* text)
 {
     zq::test::CapturedLog::hook(text);
-    if (std::string(text).rfind("(call) introVideo_open", 0) == 0)
+    if (std::string(text).rfind("introVideo_open", 0) == 0)
         g_guardAtOpen = platform::iniGetInt(SettingsFilePath(), "General", kDisableVideosKey, -1);
 }
 

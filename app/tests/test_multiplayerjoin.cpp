@@ -54,7 +54,7 @@ protected:
     // As hoverMenuButton, for the joiner's window and log.
     bool hoverJoinerButton(const std::string& window, int x, int y)
     {
-        const std::string hoverLine = "(call) CSoundEngine::play 1272\n";
+        const std::string hoverLine = "CSoundEngine::play 1272\n";
         for (int attempt = 0; attempt < 30 && m_joiner.running(); ++attempt) {
             const size_t seen = joinerCount(hoverLine);
             if (!m_display.xdotool("windowraise " + window) ||

@@ -5,6 +5,8 @@
 #include "app/startup/startupupdate.h"
 #include "app/tests/apptestfolder.h"
 #include "net/inet.h"
+#include "platform/window/toolwindow.h"
+#include "zqgen_lib/messaging/messagebus.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,29 @@ TEST(StartupUpdateTest, AnUpdaterWithoutMastersUpdatesNoFeed)
     test::GameFolder folder;  // the feed's place is looked up (and made) below the write root
     CAutoUpdater updater;
     EXPECT_NE(updater.updateFeeds(), 1);
+}
+
+// The updater's window: its title carries the status, its progress item the bar; it goes with the
+// face. An updater run without masters shows its first step there.
+TEST(StartupUpdateTest, TheUpdaterWindowShowsStatusAndProgress)
+{
+    test::GameFolder folder;
+    platform::WindowHandle window = 0;
+    {
+        CMessageBoxUpdaterUi ui;
+        EXPECT_EQ(ui.window(), 0u) << "no window before the first status";
+        CAutoUpdater updater(_udp::getInstance(), _message::getInstance(), &ui, UpdaterSettings{});
+        EXPECT_NE(updater.updateFeeds(), 1);
+        window = ui.window();
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(platform::windowTitle(window), std::string(kUpdaterCaption) + " - Updating feeds...");
+        EXPECT_EQ(platform::dialogItemPosition(window, kUpdaterProgressItem), -1) << "no bar while the feeds update";
+        ui.status("512 / 1024 KB");
+        ui.progress(50);
+        EXPECT_EQ(platform::windowTitle(window), std::string(kUpdaterCaption) + " - 512 / 1024 KB");
+        EXPECT_EQ(platform::dialogItemPosition(window, kUpdaterProgressItem), 50);
+    }
+    EXPECT_FALSE(platform::windowExists(window));
 }
 
 TEST(StartupUpdateTest, OnlineChecksZeroSwitchesTheUpdateOff)

@@ -166,10 +166,10 @@ TEST_F(ViewPositionTest, FadingOutTheGameSoundsResetsTheFadersAndTellsThePeers)
     FadeOutGameSounds();
     setLogOutputHook(nullptr);
     EXPECT_EQ(CapturedLog::calls(),
-              (std::vector<std::string>{"(call) CSoundEngine::fadeOut 0 1000\n", "(call) CSoundEngine::setFadeSFX 1.0\n",
-                                        "(call) CSoundEngine::setFadeVoice 1.0\n",
-                                        "(call) CSoundEngine::setFadeMusic 1.0\n",
-                                        "(call) CSoundEngine_net::music_fadeTo 100 1000\n",
-                                        "(call) CSoundEngine_net::voice_fadeTo 100 1000\n",
-                                        "(call) CSoundEngine_net::sfx_fadeTo 100 1000\n"}));
+              (std::vector<std::string>{"CSoundEngine::fadeOut 0 1000\n", "CSoundEngine::setFadeSFX 1.0\n",
+                                        "CSoundEngine::setFadeVoice 1.0\n",
+                                        "CSoundEngine::setFadeMusic 1.0\n",
+                                        "CSoundEngine_net::music_fadeTo 100 1000\n",
+                                        "CSoundEngine_net::voice_fadeTo 100 1000\n",
+                                        "CSoundEngine_net::sfx_fadeTo 100 1000\n"}));
 }

@@ -15,10 +15,7 @@ namespace zq {
 CIdString g_idsHandler;
 CIdString g_idsGroup;
 CIdString g_idsGroupPick;
-CIdString g_idsGroupCmd;
 CIdString g_idsCmd;
-CIdString g_idsTileCommand;
-CIdString g_idsAlign;
 
 namespace {
 
@@ -537,85 +534,6 @@ void buildGroupPickTable()
     });
 }
 
-void buildGroupCmdTable()
-{
-    CIdString::build(g_idsGroupCmd, {
-        {"GROUPCMD_GO", 1},
-        {"GROUPCMD_GO_LAND", 2},
-        {"GROUPCMD_GO_IMMEDIATE", 3},
-        {"GROUPCMD_CUTPATH", 4},
-        {"GROUPCMD_RECOMPUTEFORMATION", 120},
-        {"GROUPCMD_ASSIGNGETROUTETIX", 121},
-        {"GROUPCMD_LOCKFORTHREAD", 122},
-        {"GROUPCMD_ATTACK", 202},
-        {"GROUPCMD_ATTACK_REPRESS", 5},
-        {"GROUPCMD_REPAIRUNIT", 17},
-        {"GROUPCMD_BUILDBUILDING", 7},
-        {"GROUPCMD_WAIT", 8},
-        {"GROUPCMD_BEAMUNITSUP", 9},
-        {"GROUPCMD_UNLOAD", 10},
-        {"GROUPCMD_GO_TORESOURCE", 11},
-        {"GROUPCMD_GO_TOEXTRACTORSTATION", 12},
-        {"GROUPCMD_ISLASTMOVEMENTMAINCOMMAND", 13},
-        {"GROUPCMD_ANALYZETECHNOLOGY", 14},
-        {"GROUPCMD_DELIVERTECHNOLOGY", 15},
-        {"GROUPCMD_SETBUILDING", 16},
-        {"GROUPCMD_HALT", 18},
-        {"GROUPCMD_UNHALT", 19},
-        {"GROUPCMD_ISLASTCOMMAND", 20},
-        {"GROUPCMD_SWITCHALTMODE", 30},
-        {"GROUPCMD_SETGROUNDTARGET", 33},
-        {"GROUPCMD_WAITFOROTHERS", 31},
-        {"GROUPCMD_NOP", 60},
-        {"GROUPCMD_IDLE", 61},
-        {"GROUPCMD_EXTRACT", 21},
-        {"GROUPCMD_DELIVERRESOURCE", 22},
-        {"GROUPCMD_LOCKEXTRACTORSTATION", 23},
-        {"GROUPCMD_UNLOCKEXTRACTORSTATION", 24},
-        {"GROUPCMD_DECONSTRUCT", 25},
-        {"GROUPCMD_QUEUEME", 26},
-        {"GROUPCMD_ISFIRSTINQUEUE", 27},
-        {"GROUPCMD_SETDESTINATION_TOMOSTDAMAGEDOBJECT", 52},
-        {"GROUPCMD_SETDESTINATION_TOFIRSTOBJECT", 50},
-        {"GROUPCMD_SETSECONDARYDESTINATION_TOFIRSTOBJECT", 51},
-        {"GROUPCMD_LOCKEXTRACTORSTATION", 23},
-        {"GROUPCMD_UNLOCKEXTRACTORSTATION", 24},
-        {"GROUPCMD_JMP_ONSTATE_LABEL", 104},
-        {"GROUPCMD_JMP_LABEL", 105},
-        {"GROUPCMD_JMP", 100},
-        {"GROUPCMD_JMP_MAINCMD", 103},
-        {"GROUPCMD_JMP_ONSTATE", 101},
-        {"GROUPCMD_ALL_JMP_ONSTATE", 110},
-        {"GROUPCMD_JMP_ONSTATE_MAINCMD", 102},
-        {"GROUPCMD_CONTINUE", 91},
-        {"GROUPCMD_WAITFORDISTANCE", 92},
-        {"GROUPCMD_WAITFORPATHCOMPLETE", 93},
-        {"GROUPCMD_ASSIGNNEXTTARGET", 200},
-        {"GROUPCMD_GO_ATTACKPOS", 201},
-        {"GROUPCMD_ISINRANGE", 94},
-        {"GROUPCMD_CHECKFORFOE", 203},
-        {"GROUPCMD_CHECKMAPTHERE", 124},
-        {"GROUPCMD_FIRETRIGGER", 71},
-        {"GROUPCMD_WAITFORTRIGGER", 70},
-        {"GROUPCMD_GROUPTO", 80},
-        {"GROUPCMD_SETFORMATION", 81},
-        {"GROUPCMD_ENDCOMMANDS", 90},
-        {"GROUPCMD_ISINMOVEABLEOPMODE", 32},
-        {"GROUPCMD_WAITFORNOMODESWITCHING", 34},
-        {"GROUPCMD_JMP_PATROLBEGIN", 40},
-        {"GROUPCMD_ENTER", 130},
-        {"GROUPCMD_CASTEVENT", 140},
-        {"GROUPCMD_SETDME", 141},
-        {"GROUPCMD_SQUADACTION", 250},
-        {"GROUPCMD_SQUADACTION_ISFINISHED", 251},
-        {"GROUPCMD_SQUADACTION_ISPOSSIBLE", 252},
-        {"GROUPCMD_DODGEBUILDINGS", 123},
-        {"GROUPCMD_CANLAND", 150},
-        {"GROUPCMD_STOPUNITANDEXIT", 255},
-        {nullptr, 0},
-    });
-}
-
 void buildCmdTable()
 {
     CIdString::build(g_idsCmd, {
@@ -647,44 +565,6 @@ void buildCmdTable()
     });
 }
 
-void buildTileCommandTable()
-{
-    CIdString::build(g_idsTileCommand, {
-        {"EXPLOSION", 0},
-        {"REMOVEGROUP", 1},
-        {"INSERTGROUP", 2},
-        {"INSERTGROUPBUILD", 3},
-        {"FADEOUTGROUP", 4},
-        {"INSERTTHISGROUP", 5},
-        {"ADDOBJECTS", 6},
-        {"INSERTINTOBUILDGRID", 7},
-        {"DELETEFROMBUILDGRID", 8},
-        {"INVERTGROUP", 9},
-        {"INVERTGROUPCUSTOMCOLOR", 10},
-        {"INSERTGROUPCUSTOMCOLOR", 11},
-        {"PARTICLEEXPLOSION", 12},
-        {"FLASH", 13},
-        {"SHOCKWAVE", 14},
-        {nullptr, 0},
-    });
-}
-
-void buildAlignTable()
-{
-    CIdString::build(g_idsAlign, {
-        {"tl", 1},
-        {"tc", 2},
-        {"tr", 3},
-        {"cl", 4},
-        {"cc", 5},
-        {"cr", 6},
-        {"bl", 7},
-        {"bc", 8},
-        {"br", 9},
-        {nullptr, 0},
-    });
-}
-
 // Builds every table once, before main (the tables above are constructed first: same file,
 // earlier definitions).
 struct TableBuilder {
@@ -693,10 +573,7 @@ struct TableBuilder {
         buildHandlerTable();
         buildGroupTable();
         buildGroupPickTable();
-        buildGroupCmdTable();
         buildCmdTable();
-        buildTileCommandTable();
-        buildAlignTable();
     }
 };
 

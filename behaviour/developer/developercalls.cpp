@@ -27,14 +27,14 @@ void do_obj_changeParty(_OBJECT* object, int16_t party)
 {
     if (!object)
         return;
-    dbgLog("(call) do_obj_changeParty %d %d\n", int(object->sObjNr), int(party));
+    dbgLog("do_obj_changeParty %d %d\n", int(object->sObjNr), int(party));
     if (actsHere("do_obj_changeParty", party))
         do_obj_setParty(object, party, true);
 }
 
 void do_party_setResources(int16_t party, const _PRICE& resources)
 {
-    dbgLog("(call) do_party_setResources %d %.0f %.0f %.0f %.0f\n", int(party), double(resources.fGreen),
+    dbgLog("do_party_setResources %d %.0f %.0f %.0f %.0f\n", int(party), double(resources.fGreen),
            double(resources.fRed), double(resources.fBlue), double(resources.fYellow));
     if (actsHere("do_party_setResources", party))
         setFirstNetworkStock(party, resources);

@@ -1,6 +1,6 @@
 #pragma once
 // What the developer keys do to objects and parties besides damage: a party change and party
-// resources. Each call is logged ("(call) ...") before it acts.
+// resources. Each call is logged (its name and arguments) before it acts.
 
 #include "behaviour/economy/price.h"
 #include "objects/records/object.h"

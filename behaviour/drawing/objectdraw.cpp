@@ -9,6 +9,7 @@
 #include "behaviour/state/dme.h"
 #include "commands/gameshell.h"
 #include "commands/session/localparty.h"
+#include "gfx/draw/drawsprites.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/sprites/puregfxlist.h"
 #include "zqgen_lib/colour/argb.h"
@@ -328,17 +329,26 @@ void drawObjectParts(_OBJECT* object)
             if (hidden & kHideShadowParts)
                 break;
             const int32_t count = do_dme_getDrawLayers(layers, object, kPassShadow);
+            // On the program's engine the shadows go through the shadow-drawing callback the
+            // application installs; a draw engine of its own draws them itself.
+            const ShadowDrawCallback callback = g_drawEngine ? nullptr : shadowDrawCallback();
+            const auto drawShadow = [&](int32_t sx, int32_t sy) {
+                if (callback)
+                    callback(sprite, sx, sy);
+                else
+                    gfx.drawPureGfxShadow(sprite, sx, sy);
+            };
             const float h = float(object->sHeight) + offset.z;
             const int32_t x = int32_t(float(int32_t(object->fSubX)) + offset.x - float(view.left) - h * 0.25f);
             const int32_t y = int32_t(float(int32_t(object->fSubY)) + offset.y - float(view.top) - h * 0.125f);
             if (count == 0) {
                 gfx.setShadowLevelF((kShadowHeight - object->fHeight) / kShadowHeight * object->fFade);
-                gfx.drawPureGfxShadow(sprite, x, y);
+                drawShadow(x, y);
                 break;
             }
             for (int32_t k = 0; k < count; ++k) {
                 gfx.setShadowLevelF(std::max(layers[k].shadow * object->fFade, 0.0f));
-                gfx.drawPureGfxShadow(sprite, x + layers[k].dx, y + layers[k].dy);
+                drawShadow(x + layers[k].dx, y + layers[k].dy);
             }
             break;
         }

@@ -622,13 +622,13 @@ bool spawn(int16_t x, int16_t y, uint16_t code, int32_t param)
 
 bool addOtao(int16_t x, int16_t y, uint16_t code, int32_t param)
 {
-    dbgLog("(call) addOtao 0x%04X %d %d %d\n", unsigned(code), int(x), int(y), int(param));
+    dbgLog("addOtao 0x%04X %d %d %d\n", unsigned(code), int(x), int(y), int(param));
     return spawn(x, y, code, param);
 }
 
 bool addOtaoText(int16_t x, int16_t y, const char* text)
 {
-    dbgLog("(call) addOtao 0x%04X %d %d %s\n", unsigned(kFxText), int(x), int(y), text ? text : "");
+    dbgLog("addOtao 0x%04X %d %d %s\n", unsigned(kFxText), int(x), int(y), text ? text : "");
     size_t slot = 0;
     while (slot < g_otaoTexts.size() && g_otaoTexts[slot])
         ++slot;
@@ -765,7 +765,7 @@ void do_obj_showLaserImpact(int32_t value, _OBJECT* object, int32_t jitter)
     if (!object)
         return;
     // A spark at the object's map point, lifted by the jitter (the value picks the spark's shade).
-    dbgLog("(call) showLaserImpact %d %d %d %d\n", int(value), int(object->fSubX), int(object->fSubY), int(jitter));
+    dbgLog("showLaserImpact %d %d %d %d\n", int(value), int(object->fSubX), int(object->fSubY), int(jitter));
     const LocalOtaoScope local;
     addOtao(int16_t(objectMapX(*object)), int16_t(objectMapY(*object) + float(jitter)), kFxSpark, value & 0x3);
 }

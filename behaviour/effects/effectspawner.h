@@ -1,6 +1,6 @@
 #pragma once
 // The effect layer's entry point: a short-lived effect object for an effect code at a map point.
-// Each call is written to the debug log as "(call) addOtao 0x%04X %d %d %d\n" (code, x, y,
+// Each call is written to the debug log as "addOtao 0x%04X %d %d %d\n" (code, x, y,
 // parameter). The built-in codes 0x8001-0x8007, 0x8009-0x800D and 0x810F fill the words their
 // draw routines read (objects/effects/effecthandlers.h); every other code is the item-database row
 // of a configurable effect whose values come from the cell (parameter row, param >> 16). With the
@@ -24,7 +24,7 @@ inline constexpr uint16_t kOtaoDebugMark = 0x8004;
 
 // True when the effect was made (or no record was free); false when it was suppressed.
 bool addOtao(int16_t x, int16_t y, uint16_t code, int32_t param = kOtaoNoParam);
-// A floating text (code 0x8005) at the map point, logged as "(call) addOtao 0x8005 x y text". The
+// A floating text (code 0x8005) at the map point, logged as "addOtao 0x8005 x y text". The
 // text waits in the spawner's text table under the index the effect gets as its parameter; the
 // effect takes it over (and frees it when it ends). A text effect is never mirrored.
 bool addOtaoText(int16_t x, int16_t y, const char* text);

@@ -1,8 +1,8 @@
 #pragma once
 // The native handlers of the object types, named by the item database ("fn:" cells): event
 // handlers (evt), request handlers (req), processing handlers (Process) and drawing handlers
-// (Draw). Each type's behaviour fills in its own; until then a handler does nothing (an event
-// is not taken, a request answers none).
+// (Draw). Each type's handlers live in this folder by race and kind; an event a handler does not
+// handle is not taken (false), a request it does not answer answers none.
 
 #include "behaviour/handlers/requestanswer.h"
 #include "objects/records/object.h"

@@ -7,6 +7,7 @@
 #include "behaviour/party/party.h"
 #include "behaviour/state/dme.h"
 #include "behaviour/tests/objectdrawworld.h"
+#include "gfx/draw/drawsprites.h"
 #include "objects/world/objectcreation.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgapi_lib/gapireport.h"
@@ -170,6 +171,23 @@ TEST_F(ObjectDrawTest, AUnitDrawsItsBodyShadowAndPartyColourAtItsPlace)
     EXPECT_EQ(unit->lScreenRect[1], 83 - 10);
     EXPECT_EQ(unit->lScreenRect[2], 292 + 16 + 10);
     EXPECT_EQ(unit->lScreenRect[3], 83 + 16 + 10);
+}
+
+// The application's shadow-drawing callback serves the program's engine; a draw engine of its own
+// (a test's, a tool's) draws the shadows itself.
+TEST_F(ObjectDrawTest, AnEngineOfItsOwnDrawsItsShadowsWhateverTheShadowCallback)
+{
+    static int32_t calls = 0;
+    calls = 0;
+    setShadowDrawCallback([](PUREGFX*, int32_t, int32_t) {
+        ++calls;
+        return true;
+    });
+    _OBJECT* unit = unitAt(kUnit, 300, 200);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(matching(drawn(unit), "shadow 1/").size(), 1u);
+    EXPECT_EQ(calls, 0);
+    setShadowDrawCallback(nullptr);
 }
 
 // The rectangle stays in map pixels when the view scrolls: picking and the selection rectangle

@@ -43,7 +43,7 @@ namespace zq {
 
 namespace {
 
-// The two commands the selection's stand-ins overload by name.
+// The two commands that are overloaded by name, told apart by their signature.
 InterfaceCommand* const kNewDestination = &ITIF_NewDestination;
 InterfaceCommand* const kSelectObject = &ITIF_SelectObject;
 

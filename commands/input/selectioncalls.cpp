@@ -425,7 +425,7 @@ std::vector<_OBJECT*> cui_collectOwnObjectsInRect(const _rect& rect)
 
 void cui_onCommandClick(const _rect& rect)
 {
-    dbgLog("(call) cui_onCommandClick %d %d %d %d\n", int(rect.x0), int(rect.y0), int(rect.x1), int(rect.y1));
+    dbgLog("cui_onCommandClick %d %d %d %d\n", int(rect.x0), int(rect.y0), int(rect.x1), int(rect.y1));
 }
 
 // ---- quick-select groups ----

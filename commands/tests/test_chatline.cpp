@@ -93,7 +93,7 @@ public:
     {
         int32_t n = 0;
         for (const std::string& call : test::CapturedLog::calls())
-            n += call == "(call) CSoundEngine::play 107\n";
+            n += call == "CSoundEngine::play 107\n";
         return n;
     }
 };

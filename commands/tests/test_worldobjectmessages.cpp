@@ -222,8 +222,8 @@ TEST_F(WorldObjectMessages, EffectsTheirParentAndTheLaserImpact)
     send(NetMsg<NETMSG_VISUALISELASERIMPACT>{77, 7});
     const uint32_t gameRandom = currentRandom().state();
     deliver();
-    EXPECT_NE(g_log.find("(call) addOtao 0x0030 10 20 -1\n"), std::string::npos) << g_log;
-    EXPECT_NE(g_log.find("(call) addOtao 0x0031 10 20 9\n"), std::string::npos) << g_log;
+    EXPECT_NE(g_log.find("addOtao 0x0030 10 20 -1\n"), std::string::npos) << g_log;
+    EXPECT_NE(g_log.find("addOtao 0x0031 10 20 9\n"), std::string::npos) << g_log;
     EXPECT_EQ(g_log.find("0x8005"), std::string::npos) << g_log;
     // Four effects each within 3 units of the point; the game's generator is not drawn from.
     int32_t spread = 0;
@@ -236,7 +236,7 @@ TEST_F(WorldObjectMessages, EffectsTheirParentAndTheLaserImpact)
     }
     EXPECT_EQ(spread, 4);
     EXPECT_EQ(currentRandom().state(), gameRandom);
-    EXPECT_NE(g_log.find("(call) showLaserImpact 7 100 100 "), std::string::npos) << g_log;
+    EXPECT_NE(g_log.find("showLaserImpact 7 100 100 "), std::string::npos) << g_log;
     EXPECT_NE(p.clientShell.log.find("hostobjnr 77 invalid...\n"), std::string::npos) << p.clientShell.log;
 }
 

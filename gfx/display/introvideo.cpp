@@ -92,7 +92,7 @@ void introVideo_releaseTexture()
 
 bool introVideo_open()
 {
-    dbgLog("(call) introVideo_open\n");
+    dbgLog("introVideo_open\n");
     AVIStreamer& streamer = introVideo_streamer();
     if (!streamer.open(kIntroVideoPath, false))
         return false;

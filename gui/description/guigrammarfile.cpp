@@ -172,8 +172,9 @@ void GuiGrammarFile::reportError(const ParseException& error)
     getFileAndLine(error.line(), wordPosition(), file, fileLine);
     const ParseException mapped(fileLine, error.column(), error.message(), error.name());
     writeParseError(file.c_str(), mapped);
-    dbgLog("%s\n", mapped.text().c_str());
-    m_errorText = mapped.text();
+    // The log and the error screen name the file as "GUI\parse_error.txt" does.
+    m_errorText = file + mapped.text();
+    dbgLog("%s\n", m_errorText.c_str());
 }
 
 bool GuiGrammarFile::parse()

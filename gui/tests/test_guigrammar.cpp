@@ -260,7 +260,7 @@ TEST(GuiGrammar, EveryErrorNamesFileAndLine)
         const std::string error = parsed.error();
         EXPECT_EQ(error.rfind("GUI\\t.txt\n(2,", 0), 0u) << error;
         EXPECT_NE(error.find(message), std::string::npos) << error;
-        EXPECT_EQ(parsed.grammar->errorText(), error.substr(std::string("GUI\\t.txt").size()));
+        EXPECT_EQ(parsed.grammar->errorText(), error) << "the error text names the file";
     }
 }
 

@@ -318,7 +318,8 @@ TEST_F(GuiManagerTest, BrokenDescriptionShowsTheErrorScreen)
     EXPECT_TRUE(manager->getWidget("screen")->isVisible());
     const std::string text = static_cast<LabelWidget*>(label)->caption;
     EXPECT_NE(text.find("unknown symbol inside panel definition"), std::string::npos) << text;
-    EXPECT_EQ(folder.read("GUI\\parse_error.txt"), "GUI\\main_menu.txt" + text);
+    EXPECT_EQ(folder.read("GUI\\parse_error.txt"), text) << "the screen names the file";
+    EXPECT_EQ(text.rfind("GUI\\main_menu.txt\n(", 0), 0u) << text;
     EXPECT_EQ(label->fontDef().id, 4);
 }
 

@@ -111,6 +111,8 @@ TEST_F(SampleMenu, BrokenCopyShowsTheErrorScreen)
     const std::string error = folder.read("GUI\\parse_error.txt");
     EXPECT_NE(error.find("GUI\\widgets.txt\n("), std::string::npos) << error;
     EXPECT_NE(error.find("End of section reached while looking for symbol 'position'"), std::string::npos);
+    // The player's error screen names the broken file too.
+    EXPECT_EQ(static_cast<LabelWidget*>(label)->caption, error);
     EXPECT_EQ(g_guiManager->getWidget("screen.mainMenu"), nullptr);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The simple widgets of menu screens: ButtonWidget (a caption over state looks that clicks with a
 // sound), LabelWidget (a caption that reacts to nothing), CheckBoxWidget (a box that toggles on
-// click, its caption to the right), and PlaceholderWidget, which stands for the widget kinds
-// still to come with their base behaviour and looks.
+// click, its caption to the right), and PlaceholderWidget, a widget of any kind number with only
+// the base behaviour and looks (the game makes every kind from its own class; tests use it where
+// the kind alone matters).
 
 #include <string>
 

@@ -28,7 +28,7 @@ void setLevelRestartSteps(LevelRestartSteps steps)
 
 bool sm_startMap(const char* levelFile, const char* mapName, int16_t party)
 {
-    dbgLog("(call) sm_startMap '%s' '%s' %d\n", levelFile, mapName, int(party));
+    dbgLog("sm_startMap '%s' '%s' %d\n", levelFile, mapName, int(party));
     g_mapPixelSize = {kEmptyLevelTiles * kEmptyLevelTilePixels, kEmptyLevelTiles * kEmptyLevelTilePixels};
     g_mapSize = {kEmptyLevelTiles, kEmptyLevelTiles};
     return !g_levelStartSteps || g_levelStartSteps(levelFile, mapName, party);
@@ -36,7 +36,7 @@ bool sm_startMap(const char* levelFile, const char* mapName, int16_t party)
 
 void sm_restartMap(int32_t value)
 {
-    dbgLog("(call) sm_restartMap %d\n", int(value));
+    dbgLog("sm_restartMap %d\n", int(value));
     eventService().clearQueue();
     if (g_levelRestartSteps)
         g_levelRestartSteps(value);

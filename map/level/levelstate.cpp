@@ -5,7 +5,8 @@
 
 namespace zq {
 
-// The tile sets and the party records are not part of this build yet: nothing to clear.
+// The tile-set slots (g_tileGroupTables) are containers that start empty and that the level load
+// fills and empties; before the first level there is nothing in them to put in order.
 void resetTileSetSlots()
 {
 }

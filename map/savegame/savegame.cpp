@@ -1675,7 +1675,7 @@ bool sm_saveGame(const char* path, const char* saveName)
         dbgLog("[E] sm_saveGame: '%s': not a save-game path\n", path ? path : "");
         return false;
     }
-    dbgLog("(call) sm_saveGame '%s' '%s'\n", path, saveName ? saveName : "");
+    dbgLog("sm_saveGame '%s' '%s'\n", path, saveName ? saveName : "");
     const std::string target = platform::writePath(path);
     CChunkFile file;
     if (target.empty() || !file.open(target.c_str(), CChunkFile::kModeCreate)) {
@@ -1830,7 +1830,7 @@ void sm_applySaveGame(SavedGame& g)
 bool sm_loadGame(const char* path)
 {
     const char* name = path ? path : "";
-    dbgLog("(call) sm_loadGame '%s'\n", name);
+    dbgLog("sm_loadGame '%s'\n", name);
     if (gameShell().isDedicatedServer()) {
         char text[300];
         std::snprintf(text, sizeof text, "loading save game '%.256s'...\n", name);

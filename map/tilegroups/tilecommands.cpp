@@ -1,24 +1,46 @@
 // CTileCommands: the tile command table and one command's execution.
 #include "map/tilegroups/tilecommands.h"
+#include "map/tilegroups/tilecommandnames.h"
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "map/tilegroups/tilegroup.h"
 
 namespace zq {
 
+CIdString g_idsTileCommand;
+
 namespace {
 
-constexpr const char* kCommandNames[TILECMD_COUNT] = {
-    "EXPLOSION",           "REMOVEGROUP",         "INSERTGROUP",          "INSERTGROUPBUILD",
-    "FADEOUTGROUP",        "INSERTTHISGROUP",     "ADDOBJECTS",           "INSERTINTOBUILDGRID",
-    "DELETEFROMBUILDGRID", "INVERTGROUP",         "INVERTGROUPCUSTOMCOLOR", "INSERTGROUPCUSTOMCOLOR",
-    "PARTICLEEXPLOSION",   "FLASH",               "SHOCKWAVE",
+struct TileCommandTableBuilder {
+    TileCommandTableBuilder()
+    {
+        CIdString::build(g_idsTileCommand, {
+            {"EXPLOSION", TILECMD_EXPLOSION},
+            {"REMOVEGROUP", TILECMD_REMOVEGROUP},
+            {"INSERTGROUP", TILECMD_INSERTGROUP},
+            {"INSERTGROUPBUILD", TILECMD_INSERTGROUPBUILD},
+            {"FADEOUTGROUP", TILECMD_FADEOUTGROUP},
+            {"INSERTTHISGROUP", TILECMD_INSERTTHISGROUP},
+            {"ADDOBJECTS", TILECMD_ADDOBJECTS},
+            {"INSERTINTOBUILDGRID", TILECMD_INSERTINTOBUILDGRID},
+            {"DELETEFROMBUILDGRID", TILECMD_DELETEFROMBUILDGRID},
+            {"INVERTGROUP", TILECMD_INVERTGROUP},
+            {"INVERTGROUPCUSTOMCOLOR", TILECMD_INVERTGROUPCUSTOMCOLOR},
+            {"INSERTGROUPCUSTOMCOLOR", TILECMD_INSERTGROUPCUSTOMCOLOR},
+            {"PARTICLEEXPLOSION", TILECMD_PARTICLEEXPLOSION},
+            {"FLASH", TILECMD_FLASH},
+            {"SHOCKWAVE", TILECMD_SHOCKWAVE},
+            {nullptr, 0},
+        });
+    }
 };
+
+// Constructed after g_idsTileCommand (same file, later definition).
+const TileCommandTableBuilder g_tileCommandTableBuilder;
 
 bool hasNoEffect(int32_t id)
 {
@@ -38,11 +60,8 @@ int32_t overrideEffectOf(int32_t id, int32_t colourCode)
 
 int32_t CTileCommands::find(const char* word)
 {
-    for (int32_t id = 0; id < TILECMD_COUNT; ++id) {
-        if (strcasecmp(word, kCommandNames[id]) == 0)
-            return id;
-    }
-    return -1;
+    const int32_t id = g_idsTileCommand.getId(word);
+    return id >= 0 && id < TILECMD_COUNT ? id : -1;
 }
 
 bool CTileCommands::execute(ITileCommandHost& host, CTileGroup& group, const char* command, int32_t value)

@@ -97,10 +97,10 @@ TEST_F(FormationCenterTest, PathMarkersFollowTheSegmentFlags)
     segments[2] = {5.0f, 0};
     drawPathDebug(*unit);
     setLogOutputHook(nullptr);
-    EXPECT_EQ(CapturedLog::joined(), "(call) addOtao 0x8004 10 20 7\n"
-                                     "(call) addOtao 0x8004 10 20 266\n"
-                                     "(call) addOtao 0x8004 30 40 261\n"
-                                     "(call) addOtao 0x8002 30 40 522\n");
+    EXPECT_EQ(CapturedLog::joined(), "addOtao 0x8004 10 20 7\n"
+                                     "addOtao 0x8004 10 20 266\n"
+                                     "addOtao 0x8004 30 40 261\n"
+                                     "addOtao 0x8002 30 40 522\n");
 }
 
 }  // namespace

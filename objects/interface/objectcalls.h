@@ -1,8 +1,8 @@
 #pragma once
 // What the shell's key commands, view helpers and hover tracking ask of the object store: the
 // facts of one object, picking, squads, node groups and the game events. The facts come from the
-// object record and its type's item-database row; picking at a point and the marker objects'
-// hover answer none for now.
+// object record and its type's item-database row; a marker object's hover calls its pointer
+// handlers.
 
 #include "objects/records/object.h"
 #include "objects/records/objext.h"

@@ -1,52 +1,103 @@
-// Command-list records: the code table with its names and a new command's defaults.
+// Command-list records: the group-command name table and a new command's defaults.
 #include "objects/orders/groupcmd.h"
-
-#include <algorithm>
-#include <iterator>
+#include "objects/orders/groupcmdnames.h"
 
 namespace zq {
 
+CIdString g_idsGroupCmd;
+
 namespace {
 
-struct CodeName {
-    int16_t code;
-    const char* name;
+// In registration order; the two extractor-station locks are registered twice with the same code.
+struct GroupCmdTableBuilder {
+    GroupCmdTableBuilder()
+    {
+        CIdString::build(g_idsGroupCmd, {
+            {"GROUPCMD_GO", 1},
+            {"GROUPCMD_GO_LAND", 2},
+            {"GROUPCMD_GO_IMMEDIATE", 3},
+            {"GROUPCMD_CUTPATH", 4},
+            {"GROUPCMD_RECOMPUTEFORMATION", 120},
+            {"GROUPCMD_ASSIGNGETROUTETIX", 121},
+            {"GROUPCMD_LOCKFORTHREAD", 122},
+            {"GROUPCMD_ATTACK", 202},
+            {"GROUPCMD_ATTACK_REPRESS", 5},
+            {"GROUPCMD_REPAIRUNIT", 17},
+            {"GROUPCMD_BUILDBUILDING", 7},
+            {"GROUPCMD_WAIT", 8},
+            {"GROUPCMD_BEAMUNITSUP", 9},
+            {"GROUPCMD_UNLOAD", 10},
+            {"GROUPCMD_GO_TORESOURCE", 11},
+            {"GROUPCMD_GO_TOEXTRACTORSTATION", 12},
+            {"GROUPCMD_ISLASTMOVEMENTMAINCOMMAND", 13},
+            {"GROUPCMD_ANALYZETECHNOLOGY", 14},
+            {"GROUPCMD_DELIVERTECHNOLOGY", 15},
+            {"GROUPCMD_SETBUILDING", 16},
+            {"GROUPCMD_HALT", 18},
+            {"GROUPCMD_UNHALT", 19},
+            {"GROUPCMD_ISLASTCOMMAND", 20},
+            {"GROUPCMD_SWITCHALTMODE", 30},
+            {"GROUPCMD_SETGROUNDTARGET", 33},
+            {"GROUPCMD_WAITFOROTHERS", 31},
+            {"GROUPCMD_NOP", 60},
+            {"GROUPCMD_IDLE", 61},
+            {"GROUPCMD_EXTRACT", 21},
+            {"GROUPCMD_DELIVERRESOURCE", 22},
+            {"GROUPCMD_LOCKEXTRACTORSTATION", 23},
+            {"GROUPCMD_UNLOCKEXTRACTORSTATION", 24},
+            {"GROUPCMD_DECONSTRUCT", 25},
+            {"GROUPCMD_QUEUEME", 26},
+            {"GROUPCMD_ISFIRSTINQUEUE", 27},
+            {"GROUPCMD_SETDESTINATION_TOMOSTDAMAGEDOBJECT", 52},
+            {"GROUPCMD_SETDESTINATION_TOFIRSTOBJECT", 50},
+            {"GROUPCMD_SETSECONDARYDESTINATION_TOFIRSTOBJECT", 51},
+            {"GROUPCMD_LOCKEXTRACTORSTATION", 23},
+            {"GROUPCMD_UNLOCKEXTRACTORSTATION", 24},
+            {"GROUPCMD_JMP_ONSTATE_LABEL", 104},
+            {"GROUPCMD_JMP_LABEL", 105},
+            {"GROUPCMD_JMP", 100},
+            {"GROUPCMD_JMP_MAINCMD", 103},
+            {"GROUPCMD_JMP_ONSTATE", 101},
+            {"GROUPCMD_ALL_JMP_ONSTATE", 110},
+            {"GROUPCMD_JMP_ONSTATE_MAINCMD", 102},
+            {"GROUPCMD_CONTINUE", 91},
+            {"GROUPCMD_WAITFORDISTANCE", 92},
+            {"GROUPCMD_WAITFORPATHCOMPLETE", 93},
+            {"GROUPCMD_ASSIGNNEXTTARGET", 200},
+            {"GROUPCMD_GO_ATTACKPOS", 201},
+            {"GROUPCMD_ISINRANGE", 94},
+            {"GROUPCMD_CHECKFORFOE", 203},
+            {"GROUPCMD_CHECKMAPTHERE", 124},
+            {"GROUPCMD_FIRETRIGGER", 71},
+            {"GROUPCMD_WAITFORTRIGGER", 70},
+            {"GROUPCMD_GROUPTO", 80},
+            {"GROUPCMD_SETFORMATION", 81},
+            {"GROUPCMD_ENDCOMMANDS", 90},
+            {"GROUPCMD_ISINMOVEABLEOPMODE", 32},
+            {"GROUPCMD_WAITFORNOMODESWITCHING", 34},
+            {"GROUPCMD_JMP_PATROLBEGIN", 40},
+            {"GROUPCMD_ENTER", 130},
+            {"GROUPCMD_CASTEVENT", 140},
+            {"GROUPCMD_SETDME", 141},
+            {"GROUPCMD_SQUADACTION", 250},
+            {"GROUPCMD_SQUADACTION_ISFINISHED", 251},
+            {"GROUPCMD_SQUADACTION_ISPOSSIBLE", 252},
+            {"GROUPCMD_DODGEBUILDINGS", 123},
+            {"GROUPCMD_CANLAND", 150},
+            {"GROUPCMD_STOPUNITANDEXIT", 255},
+            {nullptr, 0},
+        });
+    }
 };
 
-constexpr CodeName kCodeNames[] = {
-    {1, "GROUPCMD_GO"}, {2, "GROUPCMD_GO_LAND"}, {3, "GROUPCMD_GO_IMMEDIATE"}, {4, "GROUPCMD_CUTPATH"},
-    {5, "GROUPCMD_ATTACK_REPRESS"}, {7, "GROUPCMD_BUILDBUILDING"}, {8, "GROUPCMD_WAIT"},
-    {9, "GROUPCMD_BEAMUNITSUP"}, {10, "GROUPCMD_UNLOAD"}, {11, "GROUPCMD_GO_TORESOURCE"},
-    {12, "GROUPCMD_GO_TOEXTRACTORSTATION"}, {13, "GROUPCMD_ISLASTMOVEMENTMAINCOMMAND"},
-    {14, "GROUPCMD_ANALYZETECHNOLOGY"}, {15, "GROUPCMD_DELIVERTECHNOLOGY"}, {16, "GROUPCMD_SETBUILDING"},
-    {17, "GROUPCMD_REPAIRUNIT"}, {18, "GROUPCMD_HALT"}, {19, "GROUPCMD_UNHALT"}, {20, "GROUPCMD_ISLASTCOMMAND"},
-    {21, "GROUPCMD_EXTRACT"}, {22, "GROUPCMD_DELIVERRESOURCE"}, {23, "GROUPCMD_LOCKEXTRACTORSTATION"},
-    {24, "GROUPCMD_UNLOCKEXTRACTORSTATION"}, {25, "GROUPCMD_DECONSTRUCT"}, {26, "GROUPCMD_QUEUEME"},
-    {27, "GROUPCMD_ISFIRSTINQUEUE"}, {30, "GROUPCMD_SWITCHALTMODE"}, {31, "GROUPCMD_WAITFOROTHERS"},
-    {32, "GROUPCMD_ISINMOVEABLEOPMODE"}, {33, "GROUPCMD_SETGROUNDTARGET"}, {34, "GROUPCMD_WAITFORNOMODESWITCHING"},
-    {40, "GROUPCMD_JMP_PATROLBEGIN"}, {50, "GROUPCMD_SETDESTINATION_TOFIRSTOBJECT"},
-    {51, "GROUPCMD_SETSECONDARYDESTINATION_TOFIRSTOBJECT"}, {52, "GROUPCMD_SETDESTINATION_TOMOSTDAMAGEDOBJECT"},
-    {60, "GROUPCMD_NOP"}, {61, "GROUPCMD_IDLE"}, {70, "GROUPCMD_WAITFORTRIGGER"}, {71, "GROUPCMD_FIRETRIGGER"},
-    {80, "GROUPCMD_GROUPTO"}, {81, "GROUPCMD_SETFORMATION"}, {90, "GROUPCMD_ENDCOMMANDS"},
-    {91, "GROUPCMD_CONTINUE"}, {92, "GROUPCMD_WAITFORDISTANCE"}, {93, "GROUPCMD_WAITFORPATHCOMPLETE"},
-    {94, "GROUPCMD_ISINRANGE"}, {100, "GROUPCMD_JMP"}, {101, "GROUPCMD_JMP_ONSTATE"},
-    {102, "GROUPCMD_JMP_ONSTATE_MAINCMD"}, {103, "GROUPCMD_JMP_MAINCMD"}, {104, "GROUPCMD_JMP_ONSTATE_LABEL"},
-    {105, "GROUPCMD_JMP_LABEL"}, {110, "GROUPCMD_ALL_JMP_ONSTATE"}, {120, "GROUPCMD_RECOMPUTEFORMATION"},
-    {121, "GROUPCMD_ASSIGNGETROUTETIX"}, {122, "GROUPCMD_LOCKFORTHREAD"}, {123, "GROUPCMD_DODGEBUILDINGS"},
-    {124, "GROUPCMD_CHECKMAPTHERE"}, {130, "GROUPCMD_ENTER"}, {140, "GROUPCMD_CASTEVENT"}, {141, "GROUPCMD_SETDME"},
-    {150, "GROUPCMD_CANLAND"}, {200, "GROUPCMD_ASSIGNNEXTTARGET"}, {201, "GROUPCMD_GO_ATTACKPOS"},
-    {202, "GROUPCMD_ATTACK"}, {203, "GROUPCMD_CHECKFORFOE"}, {250, "GROUPCMD_SQUADACTION"},
-    {251, "GROUPCMD_SQUADACTION_ISFINISHED"}, {252, "GROUPCMD_SQUADACTION_ISPOSSIBLE"},
-    {255, "GROUPCMD_STOPUNITANDEXIT"},
-};
+// Constructed after g_idsGroupCmd (same file, later definition).
+const GroupCmdTableBuilder g_groupCmdTableBuilder;
 
 }  // namespace
 
 const char* groupCmdName(int32_t code)
 {
-    const auto found = std::lower_bound(std::begin(kCodeNames), std::end(kCodeNames), code,
-                                        [](const CodeName& entry, int32_t c) { return entry.code < c; });
-    return found != std::end(kCodeNames) && found->code == code ? found->name : nullptr;
+    return g_idsGroupCmd.getName(code);
 }
 
 _GROUPCMD newGroupCmdRecord(int16_t code, int32_t x, int32_t y)

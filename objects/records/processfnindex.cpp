@@ -2,6 +2,7 @@
 #include "objects/records/processfnindex.h"
 
 #include "behaviour/handlers/defaulthandlers.h"
+#include "behaviour/input/commandmenu.h"
 #include "behaviour/handlers/handlers.h"
 #include "objects/effects/effecthandlers.h"
 #include "objects/placed/tileobjects.h"
@@ -18,8 +19,7 @@ GenericHandler generic(Fn* fn)
     return reinterpret_cast<GenericHandler>(fn);
 }
 
-// Routines that are not built yet (the command menu) hold null until they land; index 15, a
-// complex-object routine nothing binds, holds a placeholder that keeps the indices.
+// Index 15, a complex-object routine nothing binds, holds a placeholder that keeps the indices.
 void complexObjectPlaceholder(_OBJECT*) {}
 
 const std::array<GenericHandler, kProcessFnCount>& processFnTable()
@@ -42,14 +42,14 @@ const std::array<GenericHandler, kProcessFnCount>& processFnTable()
         generic(&drawFrameEffect),        // 14
         generic(&complexObjectPlaceholder), // 15
         generic(&ProcessTileGroupGrowth), // 16
-        nullptr,                          // 17 drawObjectCommandMenu
-        nullptr,                          // 18 onMenuItemEnter
-        nullptr,                          // 19 onMenuItemLeave
+        generic(&drawObjectCommandMenu),  // 17
+        generic(&onMenuItemEnter),        // 18
+        generic(&onMenuItemLeave),        // 19
         generic(&DrawMap),                // 20
         generic(&ProcessNavigationPoint), // 21
         generic(&DrawDestination),        // 22
         generic(&DrawSoundEmitter),       // 23
-        nullptr,                          // 24 onMenuAddUnit
+        generic(&onMenuAddUnit),          // 24
         generic(&ProcessNavigationPoint), // 25
         generic(&DrawDestination),        // 26
         generic(&ProcessSoundEmitter),    // 27

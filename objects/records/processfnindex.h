@@ -10,7 +10,7 @@ namespace zq {
 
 inline constexpr int32_t kProcessFnCount = 41;
 
-// The routine at an index; null for 0, an index outside the table, or a routine not built yet.
+// The routine at an index; null for 0 and for an index outside the table.
 GenericHandler processFnAt(int32_t index);
 // The first index of the routine in the table; 0 for null, -1 when it is absent.
 int16_t getProcessFnIndex(GenericHandler handler);

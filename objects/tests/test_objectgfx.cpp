@@ -84,7 +84,7 @@ protected:
         for (const std::string& line : CapturedLog::calls()) {
             unsigned code = 0;
             Smoke s;
-            if (std::sscanf(line.c_str(), "(call) addOtao 0x%X %d %d %u", &code, &s.x, &s.y, &s.param) == 4 &&
+            if (std::sscanf(line.c_str(), "addOtao 0x%X %d %d %u", &code, &s.x, &s.y, &s.param) == 4 &&
                 code == kOtaoSmoke)
                 made.push_back(s);
         }

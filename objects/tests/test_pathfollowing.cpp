@@ -387,7 +387,7 @@ TEST_F(SpeedControlTest, TheCornerOfASelectedObjectIsMarkedWhileThePathOverlayIs
         .load();
     static std::string log;
     setLogOutputHook([](const char* text) { log += text; });
-    const std::string mark = "(call) addOtao 0x8002 60 0 16384007\n";  // 0x00FA0007
+    const std::string mark = "addOtao 0x8002 60 0 16384007\n";  // 0x00FA0007
     struct Case {
         uint8_t overlay;
         int32_t selected;

@@ -6,6 +6,7 @@
 #include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/events/events.h"
+#include "behaviour/input/commandmenu.h"
 #include "behaviour/input/markers.h"
 #include "hud/screenfader.h"
 #include "movement/movcmdqueue.h"
@@ -169,6 +170,11 @@ TEST_F(ProcessingHelperTest, TheHandlerTableAnswersTheFirstIndex)
     EXPECT_EQ(getProcessFnIndex(&DrawStandardEmitter), 34);
     EXPECT_EQ(getProcessFnIndex(&ProcessDefaultClass3), 1);
     EXPECT_EQ(getProcessFnIndex(&DrawGhostBuilding), 38);
+    // The command menu's routines.
+    EXPECT_EQ(getProcessFnIndex(&drawObjectCommandMenu), 17);
+    EXPECT_EQ(getProcessFnIndex(&onMenuItemEnter), 18);
+    EXPECT_EQ(getProcessFnIndex(&onMenuItemLeave), 19);
+    EXPECT_EQ(getProcessFnIndex(&onMenuAddUnit), 24);
     EXPECT_EQ(getProcessFnIndex(static_cast<ProcessHandler*>(nullptr)), 0);
     EXPECT_EQ(getProcessFnIndex(&ProcessTestUnit), -1);
     for (int32_t i = 1; i < kProcessFnCount; ++i) {

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -182,6 +183,18 @@ void pumpWindowMessages(WindowHandle window)
     // Other windows' events stay for their owners.
     for (SDL_Event& other : others)
         SDL_PushEvent(&other);
+}
+
+void setWindowTitle(WindowHandle window, const std::string& title)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto w = findWindow(window);
+    if (!w)
+        return;
+    w->title = title;
+    if (w->sdlWindow)
+        SDL_SetWindowTitle(w->sdlWindow, title.c_str());
 }
 
 void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, uint64_t wParam, int64_t)

@@ -33,6 +33,8 @@ bool windowExists(WindowHandle window);
 bool isWindowVisible(WindowHandle window);
 void showWindow(WindowHandle window, bool show);
 std::string windowTitle(WindowHandle window);
+// Sets the title (also on the display).
+void setWindowTitle(WindowHandle window, const std::string& title);
 
 // Calls the window's class procedure; 0 when the window does not exist.
 int64_t sendWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);

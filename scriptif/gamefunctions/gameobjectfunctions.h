@@ -1,7 +1,7 @@
 #pragma once
-// The script functions over placed objects that this build has: game::addObject in its least form
-// (one object of a type for a party at a point, on or off the map), so that scripts can reach
-// objects before the full set of object functions lands.
+// game::addObject: sCnt objects of a type for a party around a map point, scattered, one squad
+// led by the first, its formation laid out at once unless asked not to (the other object
+// functions are in the function tables of their own files).
 
 #include "zqscript_lib/script.h"
 

@@ -1,6 +1,5 @@
 // The methods of the script class "object". Each refreshes the receiver's reference, tests that it
-// designates a live object and acts; methods over game functions that are not part of this build
-// yet are registered as stand-ins in their places.
+// designates a live object and acts.
 #include "scriptif/objectclasses/scriptvarobject.h"
 
 #include "behaviour/buildings/hubrelease.h"

@@ -1,4 +1,4 @@
-// Stand-ins of script functions and classes that later parts of the game fill in.
+// Stand-ins for registered script names the game has no callback or class for.
 #include "scriptif/support/scriptstandin.h"
 
 #include "zqscript_lib/script.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The least stand-ins of script classes and functions that later parts of the game fill in: a
-// function that accepts any arguments, gives no help text and fails its line when it runs, and a
-// class without members.
+// What a registered script name gets when the game has no callback or class for it: a function
+// that accepts any arguments, gives no help text and fails its line when it runs, and a class
+// without members.
 
 #include "zqscript_lib/values/scriptvar.h"
 

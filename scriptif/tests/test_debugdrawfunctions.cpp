@@ -84,7 +84,7 @@ TEST_F(DebugDrawFunctions, ShapesPackTheirParametersUnsigned)
         "dbgAddCircleObject(5, 6, 8192, 6, 0);");
     const auto line = [](uint32_t code, int32_t x, int32_t y, uint32_t param) {
         char text[96];
-        std::snprintf(text, sizeof text, "(call) addOtao 0x%04X %d %d %d\n", code, x, y, int32_t(param));
+        std::snprintf(text, sizeof text, "addOtao 0x%04X %d %d %d\n", code, x, y, int32_t(param));
         return std::string(text);
     };
     const std::string expected = line(0x8002, 10, 20, 5 + 256 * (3 + 192000)) +
@@ -94,7 +94,7 @@ TEST_F(DebugDrawFunctions, ShapesPackTheirParametersUnsigned)
                                  line(0x800D, 5, 6, (8192u << 18) | (6u << 4) | 0);
     std::string calls;
     for (const std::string& call : test::CapturedLog::calls()) {
-        if (call.rfind("(call) addOtao", 0) == 0)
+        if (call.rfind("addOtao", 0) == 0)
             calls += call;
     }
     EXPECT_EQ(calls, expected);

@@ -58,6 +58,7 @@ int32_t runErrorLog(Context& context);
 int32_t runDebugHook(Context& context);
 int32_t runPathSectors(Context& context);
 int32_t runDownload(Context& context);
+int32_t runBattle(Context& context);
 
 // The MD5 digest of a text as 32 lower-case hex digits.
 std::string md5Hex(const std::string& text);
@@ -73,5 +74,8 @@ int32_t runPathPoints(Context& context);
 int32_t runPipe(Context& context);
 int32_t runText(Context& context);
 int32_t runSplitImage(Context& context);
+int32_t runFrames(Context& context);
+int32_t runMarkup(Context& context);
+int32_t runVideo(Context& context);
 
 }  // namespace zq::devtests

@@ -2,6 +2,7 @@
 // driver), steps its screens in the engine's frame order and keeps the last frame as a JPEG file.
 
 #include "tools/devtests/devtests.h"
+#include "tools/devtests/screen.h"
 
 #include "gfx/display/savejpeg.h"
 #include "gfx/engine/gfxcache.h"
@@ -31,83 +32,14 @@ namespace zq::devtests {
 
 namespace {
 
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 480;
+constexpr int32_t kWidth = kScreenWidth;
+constexpr int32_t kHeight = kScreenHeight;
 constexpr int16_t kBlendPlain = 0;
 constexpr int16_t kBlendAdditive = 1;
 constexpr int16_t kBlendAlpha = 3;
 constexpr int16_t kBlendOpaque = 7;
 // The automatic mode: untextured shapes whatever texture the last sprite or glyph left bound.
 constexpr int16_t kBlendAuto = 110;
-
-// A headless engine that draws frames and keeps the last one.
-class Screen {
-public:
-    explicit Screen(Context& context, const char* routine) : m_context(context), m_routine(routine)
-    {
-        gapiUseHeadlessGL();
-        m_engine = std::make_unique<CGfxEngine>();
-        if (m_engine->init(nullptr, false, kWidth, kHeight, 0, 0, false, 32, 1) != 0) {
-            context.out << routine << ": no graphics device (OpenGL 3.3 through SDL's offscreen driver)\n";
-            m_engine.reset();
-            return;
-        }
-        gapiPinGLDriver();
-        // Room for the glyphs and sprites a frame draws.
-        m_engine->gfxCachesCreate(4, GFXCACHE_NORMAL, 512, 512);
-    }
-
-    bool ok() const { return m_engine != nullptr; }
-    CGfxEngine& gfx() { return *m_engine; }
-    int32_t frames() const { return m_frames; }
-
-    // One frame: records what draw draws over a dark background, replays it, keeps the back
-    // buffer and presents.
-    void frame(const std::function<void(CGfxEngine&)>& draw)
-    {
-        CGfxEngine& e = *m_engine;
-        e.resetBlendFx();
-        e.beginPipe();
-        e.sceneBegin();
-        e.setViewport(0, 0, kWidth, kHeight, 0);
-        e.setBlendFx(kBlendAuto);
-        e.setColor(0xFF101820);
-        e.drawRect(0, 0, kWidth - 1, kHeight - 1);
-        draw(e);
-        e.sceneEnd();
-        e.endPipe();
-        e.flushPipe();
-        m_last.assign(size_t(e.api().screen_getMem()), 0);
-        e.api().screen_capture(m_last.data());
-        e.sceneFlush();
-        ++m_frames;
-    }
-
-    // Writes the last frame as "<routine>.jpg" in the output folder; 0 when written.
-    int32_t finish()
-    {
-        if (m_last.size() < size_t(kWidth * kHeight * 3)) {
-            m_context.out << m_routine << ": no frame drawn\n";
-            return 1;
-        }
-        std::error_code error;
-        std::filesystem::create_directories(m_context.outFolder, error);
-        const std::string path = (std::filesystem::path(m_context.outFolder) / (m_routine + ".jpg")).string();
-        if (!saveJPEG(kWidth, path.c_str(), 90, m_last.data(), kHeight)) {
-            m_context.out << m_routine << ": could not write " << path << "\n";
-            return 1;
-        }
-        m_context.out << m_routine << ": " << m_frames << " frames, the last in " << path << "\n";
-        return 0;
-    }
-
-private:
-    Context& m_context;
-    std::string m_routine;
-    std::unique_ptr<CGfxEngine> m_engine;
-    std::vector<uint8_t> m_last;
-    int32_t m_frames = 0;
-};
 
 uint32_t rgb(std::mt19937& random)
 {

@@ -28,6 +28,13 @@ const std::vector<Routine>& routines()
          false, runText},
         {"splitimage", "a menu background of the game folder as a split image, in several colours and blend modes",
          true, false, false, runSplitImage},
+        {"frames", "nested split frames laid out and drawn as frames of the width each has available", true, false,
+         false, runFrames},
+        {"markup", "a frame-layout sample with two numbers formatted into it, laid out and drawn with the game's fonts",
+         true, false, false, runMarkup},
+        {"video", "the intro video decoded frame by frame into a memory image and shown", true, false, false, runVideo},
+        {"battle", "two sides of the sample folder's armed types fought out by the battle-outcome estimate", false,
+         false, false, runBattle},
         {"download", "fetches -url: over HTTPS, verifies its signature against -key: as the updater does, starts it",
          false, false, true, runDownload},
     };
@@ -37,14 +44,10 @@ const std::vector<Routine>& routines()
 const std::vector<LeftOut>& leftOut()
 {
     static const std::vector<LeftOut> list = {
-        {"aimshot", "needs a running level with a selected object"},
-        {"frames", "not built yet"},
-        {"markup", "not built yet"},
-        {"gui", "interactive: switched with the space key and escape"},
-        {"video", "not built yet"},
+        {"aimshot", "aims from the selected object of a running level; this tool starts no level"},
+        {"gui", "waits for the space key and escape between its screens; this tool has no window to type into"},
         {"cursor", "the sample folder holds no \"Gfx\\BigCursor0000.tga\""},
-        {"battle", "the battle-outcome simulation has not landed (the squad battle estimate is a stub)"},
-        {"updater", "interactive: asks in the updater dialog against a master server"},
+        {"updater", "waits for the player's answer in the updater dialog; the game runs the same steps at each start"},
     };
     return list;
 }

@@ -356,6 +356,21 @@ TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
     }
 }
 
+TEST(DevTests, BattleFightsTheSampleTypesToAnEnd)
+{
+    platform::test::TempFolder temp;
+    const std::string sample = ZQ_BINARY_DIR "/data";
+    const ToolRun run = runTool({"battle"}, sample, fs::path(temp.path()) / "battle.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> printed = lines(run.output);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.front().rfind("side A: type 2, 3 units, strength ", 0), 0u) << run.output;
+    // Some side lost something, and the battle ended by its own rule, not by the step limit.
+    const std::string& last = printed.back();
+    EXPECT_TRUE(last.rfind("battle: over after ", 0) == 0 || last.rfind("battle: stuck after ", 0) == 0) << last;
+    EXPECT_EQ(last.find("A lost 0.00, B lost 0.00"), std::string::npos) << last;
+}
+
 TEST(DevTests, DownloadStartsOnlyAFileWhoseSignatureMatchesTheKey)
 {
     struct Case {

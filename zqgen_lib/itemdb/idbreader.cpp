@@ -188,10 +188,9 @@ CIDbCell* CIdbCell::readCell(CItemDb& database, CIdbReader& reader, int depth)
         return new CIDbCellRandom(std::move(choices), type == 7 ? &database : nullptr);
     }
     default: {
-        // The byte is shown sign-extended, as the game always reported it (0x80 as FFFFFF80).
+        // The byte as it stands in the file (0x80, not its sign extension 0xFFFFFF80).
         char text[64];
-        std::snprintf(text, sizeof text, "unknown cell-type: 0x%02X",
-                      static_cast<unsigned>(static_cast<int32_t>(static_cast<int8_t>(type))));
+        std::snprintf(text, sizeof text, "unknown cell-type: 0x%02X", static_cast<unsigned>(static_cast<uint8_t>(type)));
         reader.fail(start, text);
         return nullptr;
     }

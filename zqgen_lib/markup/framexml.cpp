@@ -1,5 +1,6 @@
 // Parsing the frame-layout markup ("sfh", "sfv", "cf", "blank" tags) into frames.
 
+#include "zqgen_lib/markup/aligntable.h"
 #include "zqgen_lib/markup/content.h"
 #include "zqgen_lib/markup/frame.h"
 #include "zqgen_lib/markup/xml.h"
@@ -12,8 +13,6 @@ namespace zq {
 namespace {
 
 constexpr int32_t kMaxNumber = 32767;
-
-const char* const kAlignNames[] = {"tl", "tc", "tr", "cl", "cc", "cr", "bl", "bc", "br"};
 
 // The attribute's value; null when it is absent or empty.
 const char* attribute(const xmlTag& tag, const char* name)
@@ -43,12 +42,11 @@ void sizeAttribute(const xmlTag& tag, const char* fixedName, const char* variabl
         target = -number(variable);
 }
 
+// The "align" value's code in g_idsAlign; top left (1) for an unknown value.
 int16_t alignmentCode(const char* name)
 {
-    for (int16_t i = 0; i < 9; ++i)
-        if (equalsNoCase(name, kAlignNames[i]))
-            return int16_t(i + 1);
-    return 1;
+    const int32_t code = g_idsAlign.getId(name);
+    return code > 0 ? int16_t(code) : int16_t(1);
 }
 
 void commonAttributes(const xmlTag& tag, _frame& frame)

@@ -455,8 +455,8 @@ TEST(ItemDb, UnknownCellTypesAreReported)
     const Case cases[] = {
         {0x08, "CItemDb::readFile () - unknown cell-type: 0x08 at byte 32..."},
         {0x7f, "CItemDb::readFile () - unknown cell-type: 0x7F at byte 32..."},
-        {0x80, "CItemDb::readFile () - unknown cell-type: 0xFFFFFF80 at byte 32..."},
-        {0xff, "CItemDb::readFile () - unknown cell-type: 0xFFFFFFFF at byte 32..."},
+        {0x80, "CItemDb::readFile () - unknown cell-type: 0x80 at byte 32..."},
+        {0xff, "CItemDb::readFile () - unknown cell-type: 0xFF at byte 32..."},
     };
     CItemDb db;
     loadSample(db);

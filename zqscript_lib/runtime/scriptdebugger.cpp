@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "zqgen_lib/time/perfcounter.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/values/scriptvarstring.h"
 
@@ -30,7 +31,16 @@ bool CScriptDebugger::stopsBefore(CScriptThread& thread, const CScriptLine& line
         stop(thread);
         return true;
     }
+    if (breakMs > 0 && GetTimeMs() - m_sliceStartMs >= breakMs) {
+        stop(thread);
+        return true;
+    }
     return false;
+}
+
+void CScriptDebugger::beginSlice()
+{
+    m_sliceStartMs = GetTimeMs();
 }
 
 void CScriptDebugger::stop(CScriptThread& thread)

@@ -92,12 +92,18 @@ public:
     int32_t selectedThreadId = -1;
     int32_t runToLine = SCRIPT_NONE;
     uint8_t stopFlag = 0;
-    // The break time in milliseconds the developer set (dbgsetbreakMs); kept for the debugger's
-    // windows, nothing stops on it.
+    // The break time in milliseconds the developer set (dbgsetbreakMs): a thread that has run this
+    // long in one slice without giving the pass back (an endless loop in an atonce block, say)
+    // stops before its next line as at a breakpoint and becomes the selected one; 0: no break time.
     int32_t breakMs = 0;
+
+    // A thread starts a slice: its break time counts from now.
+    void beginSlice();
 
 private:
     void stop(CScriptThread& thread);
+
+    int32_t m_sliceStartMs = 0;
 };
 
 }  // namespace zq

@@ -1958,6 +1958,8 @@ int32_t CScriptThread::runSlice(uint64_t deadline)
         lineLimit = std::min(lineLimit, s_sliceLines);
         deadline = 0;
     }
+    if (script->debugger)
+        script->debugger->beginSlice();
     // Errors raised while a line runs are thrown: one bracket for all lines of the slice.
     TryBracket bracket(true);
     const bool outerInSlice = s_inSlice;

@@ -273,5 +273,44 @@ TEST(ScriptDebuggerChain, ThreadsCountTheParentChainFirst)
     EXPECT_EQ(debugger.selectedThread(), parentMain) << "found up the parent chain";
 }
 
+// The break time stops a thread that keeps the pass for that long: an endless loop in an atonce
+// block stops in the debugger after the break time instead of running its five million lines.
+TEST(ScriptDebuggerBreakTime, AThreadThatKeepsThePassTooLongStops)
+{
+    struct Case {
+        int32_t breakMs;
+        bool stops;
+    };
+    for (const Case c : {Case{0, false}, Case{40, true}}) {
+        SCOPED_TRACE(c.breakMs);
+        // Every clock reading moves the clock on by a tenth of a millisecond.
+        test::FakeClock clock(100000);
+        CScript script;
+        ASSERT_TRUE(script.setDirectCode("int n;\natonce {\n    while (1) {\n        n = n + 1;\n    }\n}\n") &&
+                    script.compile())
+            << script.getError();
+        CScriptDebugger debugger{&script};
+        debugger.breakMs = c.breakMs;
+        script.debugger = &debugger;
+        ASSERT_TRUE(script.start(nullptr));
+        const uint64_t before = CScriptThread::executedLines();
+        script.process(16);
+        const uint64_t lines = CScriptThread::executedLines() - before;
+        EXPECT_EQ(debugger.takeStopFlag(), c.stops);
+        if (c.stops) {
+            EXPECT_EQ(script.runState, CScript::RS_PAUSED);
+            EXPECT_EQ(debugger.selectedThread(), script.threads.at(0));
+            EXPECT_LT(lines, 5000000u);
+            // Going on runs the loop again until the next break time is up.
+            debugger.continueRun();
+            script.process(16);
+            EXPECT_TRUE(debugger.takeStopFlag());
+        } else {
+            EXPECT_EQ(lines, 5000000u) << "without a break time the slice runs to its line cap";
+        }
+        script.debugger = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace zq
