@@ -13,6 +13,13 @@ namespace zq {
 
 inline constexpr uint16_t kScriptTypedLocally = 0x0008;
 
+// A script whose threads take their ids from the local range, not from the counter the world's
+// scripts share (a save keeps that one and the state hash covers it): text run for the user, the
+// operator or the menus leaves the ids of the level's later threads as they would be. Local ids
+// start at kLocalThreadIds, far above the counter; no save keeps them.
+inline constexpr uint16_t kScriptLocalThreadIds = 0x0010;
+inline constexpr uint32_t kLocalThreadIds = 0x40000000u;
+
 inline void markTypedLocally(CScript& script)
 {
     script.flags |= kScriptTypedLocally;

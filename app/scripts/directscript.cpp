@@ -3,6 +3,7 @@
 
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/scriptexecute.h"
 
 namespace zq {
@@ -28,6 +29,9 @@ bool CompileDirectScript(CScript& script, CScriptThread* parentThread, const cha
 {
     // Clearing drops the parent link, so the link comes after it.
     script.reset();
+    // Text from outside the level (typed lines, key bindings, menu and command-file text): its
+    // threads leave the world's thread ids alone.
+    script.flags |= kScriptLocalThreadIds;
     SetScriptParent(parentThread, script);
     script.addCodePart(kDirectCodePart, text ? text : "");
     if (script.compile())

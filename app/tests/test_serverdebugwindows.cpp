@@ -9,6 +9,7 @@
 #include "platform/window/winmsg.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/tests/capturelog.h"
+#include "zqscript_lib/runtime/scriptthread.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,15 @@ TEST_F(ServerDebugWindowsTest, OtherLinesRunAsScriptLines)
     EXPECT_NE(CapturedLog::joined(), "");
     EXPECT_FALSE(RunServerConsoleLine("objectinfo please"));
     EXPECT_TRUE(RunServerConsoleLine("int a; a = 2 + 3;"));
+}
+
+// The operator's line leaves the thread ids of the level's later threads as they would be: the
+// counter they draw from is world state (a save keeps it, the state hash covers it).
+TEST_F(ServerDebugWindowsTest, AnOperatorLineLeavesTheWorldsThreadIds)
+{
+    const uint32_t counter = CScriptThread::idCounter();
+    EXPECT_TRUE(RunServerConsoleLine("print(\"probe\\n\");"));
+    EXPECT_EQ(CScriptThread::idCounter(), counter);
 }
 
 TEST(TerminalLines, CompleteLinesOnlyAndLongLinesInPieces)

@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kEcho = "\\d>>";
 constexpr const char* kDirectPart = "<direct>";
-// The console's temporary scripts see all of their parent's variables, and carry the mark of
-// text the local user typed.
-constexpr uint16_t kConsoleScriptFlags = 4 | kScriptTypedLocally;
+// The console's temporary scripts see all of their parent's variables, carry the mark of text
+// the local user typed and leave the world's thread ids alone.
+constexpr uint16_t kConsoleScriptFlags = 4 | kScriptTypedLocally | kScriptLocalThreadIds;
 
 bool isArrowKey(uint64_t key)
 {

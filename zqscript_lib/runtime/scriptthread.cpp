@@ -1,6 +1,7 @@
 // Script threads and their scheduler: steps, time slices, the error dialog and saving.
 
 #include "zqscript_lib/runtime/scriptthread.h"
+#include "zqscript_lib/scriptorigin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,7 @@ namespace zq {
 
 namespace {
 uint32_t g_nextThreadId = 10;
+uint32_t g_nextLocalThreadId = kLocalThreadIds;
 std::vector<CScriptThread*> g_savedCurrent;
 std::string g_mapName;
 CScriptThread::CrashLogWriter g_crashLogWriter = nullptr;
@@ -2007,7 +2009,9 @@ bool CScriptThread::load(_datastream& stream)
 }
 
 CScriptThread::CScriptThread(CScript* owner, const char* threadName)
-    : name(threadName ? threadName : ""), threadId(nextId()), script(owner), vars(this, owner ? &owner->classes : nullptr)
+    : name(threadName ? threadName : ""),
+      threadId(owner && (owner->flags & kScriptLocalThreadIds) ? g_nextLocalThreadId++ : nextId()),
+      script(owner), vars(this, owner ? &owner->classes : nullptr)
 {
     if (script) {
         scriptValue1 = script->scriptValue1;
@@ -2050,7 +2054,7 @@ uint32_t CScriptThread::nextId()
 
 void CScriptThread::reserveId(uint32_t id)
 {
-    if (g_nextThreadId <= id)
+    if (g_nextThreadId <= id && id < kLocalThreadIds)
         g_nextThreadId = id + 1;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/msgbox/queuedmsgbox.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/support/scripterror.h"
 #include "zqscript_lib/tests/scriptprogram.h"
 #include "zqscript_lib/values/scriptvararray.h"
@@ -782,6 +783,31 @@ TEST(ScriptThreads, SaveAndLoadAThread)
     EXPECT_EQ(loaded->priorityFactor, 2.5f);
     EXPECT_GT(CScriptThread::nextId(), 5000u);
 }
+
+// Threads of a script marked kScriptLocalThreadIds take ids of the local range and leave the shared
+// counter (the world's, which saves keep) where it was; a load never raises the counter to a
+// local id. A plain script's threads draw from the counter.
+TEST(ScriptThreadIds, LocalScriptsLeaveTheSharedCounter)
+{
+    const uint32_t counter = CScriptThread::idCounter();
+    CScript local(kScriptLocalThreadIds);
+    local.addCodePart("<direct>", "int a; a = 1;");
+    ASSERT_TRUE(local.compile()) << local.getError();
+    ASSERT_NE(local.run(nullptr), SCRIPT_LINE_ERROR) << local.getError();
+    ASSERT_EQ(local.threads.count(), 1);
+    EXPECT_GE(local.threads.at(0)->threadId, kLocalThreadIds);
+    EXPECT_EQ(CScriptThread::idCounter(), counter);
+    CScriptThread::reserveId(local.threads.at(0)->threadId);
+    EXPECT_EQ(CScriptThread::idCounter(), counter);
+
+    CScript plain;
+    plain.addCodePart("<direct>", "int a; a = 1;");
+    ASSERT_TRUE(plain.compile()) << plain.getError();
+    ASSERT_NE(plain.run(nullptr), SCRIPT_LINE_ERROR) << plain.getError();
+    EXPECT_EQ(plain.threads.at(0)->threadId, counter);
+    EXPECT_EQ(CScriptThread::idCounter(), counter + 1);
+}
+
 
 }  // namespace
 }  // namespace zq
