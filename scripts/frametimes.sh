@@ -18,31 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 measure=${1:-20}
 before=${2:-25}
-game=$(realpath "${GAME:-build/app/brimel}")
-data=$(realpath "${DATA:-build/data}")
-cpus=${CPUS:-0,1}
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-
-work=$(mktemp -d)
-xpid=""
-gpid=""
-cleanup() {
-  [[ -n $gpid ]] && kill "$gpid" 2>/dev/null || true
-  [[ -n $xpid ]] && kill "$xpid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The swap clock (scripts/swapclock.c) writes the moment of every buffer swap.
-cc -O2 -shared -fPIC -o "$work/swapclock.so" scripts/swapclock.c -ldl
-
-disp=:$(( 200 + RANDOM % 300 ))
-Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do
-  [[ -e /tmp/.X11-unix/X${disp#:} ]] && break
-  sleep 0.1
-done
+source scripts/timingsetup.sh
 
 run() {  # run <name> <refresh rate or empty>
   local name=$1 rate=$2
