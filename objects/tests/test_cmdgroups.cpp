@@ -225,6 +225,7 @@ TEST_F(CmdGroupTest, FreeingAListReturnsPricesAndLetsGoOfTriggers)
 {
     beHost();
     mainStore(3);
+    const size_t joined = opcodes().size();  // the host mirrors the store's join to its clients
     _OBJECT* unit = create(kSoldier, 3);
     const int32_t waited = triggers.create();
     const int32_t done = triggers.create();
@@ -246,9 +247,11 @@ TEST_F(CmdGroupTest, FreeingAListReturnsPricesAndLetsGoOfTriggers)
     EXPECT_EQ(world().groupCmds.liveCount(), 0u);
     // Each completed command was mirrored (400), then the list was freed (406) and each refund
     // announced the main network (182).
-    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{0x8000, 400, 400, 400, 400, 400, 406, 182, 182}));
+    const std::vector<uint16_t> sent = opcodes();
+    EXPECT_EQ(std::vector<uint16_t>(sent.begin() + std::ptrdiff_t(joined), sent.end()),
+              (std::vector<uint16_t>{0x8000, 400, 400, 400, 400, 400, 406, 182, 182}));
     freeCmdList(unit);  // nothing left: nothing written
-    EXPECT_EQ(opcodes().size(), 9u);
+    EXPECT_EQ(opcodes().size(), sent.size());
 }
 
 TEST_F(CmdGroupTest, PatrolPointsAreFoundWithinTwentyUnits)
