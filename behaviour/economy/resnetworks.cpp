@@ -168,6 +168,19 @@ void gridSearch(_OBJECT* object, std::vector<int16_t>& numbers, NumberOf&& numbe
     collectNeighbourNetworks(object, neighbours, numbers, numberOf);
 }
 
+// The host's join goes to its clients with what it found (the objects in reach and the networks
+// met): a client's view of moving units may differ, so it takes these instead of searching itself.
+void mirrorJoin(const _OBJECT& object, int16_t number, std::span<_OBJECT* const> inReach,
+                const std::vector<int16_t>& numbers)
+{
+    NetMsg<NETMSG_NW_ADDOBJECT> msg{int16_t(object.fSubX), int16_t(object.fSubY), object.sParty, number,
+                                    int16_t(inReach.size()), {}};
+    for (const _OBJECT* other : inReach)
+        msg.numbers.items.push_back(other->sHostObjNr);
+    msg.numbers.items.insert(msg.numbers.items.end(), numbers.begin(), numbers.end());
+    writeHostObjectMessage(object, msg);
+}
+
 }  // namespace
 
 bool isMainStoreType(int16_t type)
@@ -436,15 +449,8 @@ void CResNetworks::addObject(_OBJECT* object)
     gridSearch(object, numbers, currentNumber);
     std::erase_if(numbers, [this](int16_t n) { return network(n) == nullptr; });
     const int16_t number = nextNumber();
-    if (isHost()) {
-        // What the host found goes with the join: a client's view of moving units may differ.
-        NetMsg<NETMSG_NW_ADDOBJECT> msg{int16_t(object->fSubX), int16_t(object->fSubY), object->sParty, number,
-                                        int16_t(inReach.size()), {}};
-        for (const _OBJECT* other : inReach)
-            msg.numbers.items.push_back(other->sHostObjNr);
-        msg.numbers.items.insert(msg.numbers.items.end(), numbers.begin(), numbers.end());
-        writeHostObjectMessage(*object, msg);
-    }
+    if (isHost())
+        mirrorJoin(*object, number, inReach, numbers);
     join(object, object->sParty, -1, inReach, numbers);
     --m_depth;
     logNetworks();
@@ -858,14 +864,8 @@ private:
         searchGrid(object, index, numbers);
         std::erase_if(numbers, [this](int16_t n) { return n < 0 || size_t(n) >= m_slotUsed.size() || !m_slotUsed[size_t(n)]; });
         const int16_t number = nextFree();
-        if (isHost()) {
-            NetMsg<NETMSG_NW_ADDOBJECT> msg{int16_t(object->fSubX), int16_t(object->fSubY), object->sParty, number,
-                                            int16_t(inReach.size()), {}};
-            for (const _OBJECT* other : inReach)
-                msg.numbers.items.push_back(other->sHostObjNr);
-            msg.numbers.items.insert(msg.numbers.items.end(), numbers.begin(), numbers.end());
-            writeHostObjectMessage(*object, msg);
-        }
+        if (isHost())
+            mirrorJoin(*object, number, inReach, numbers);
         // CResNetworks::join with number -1. Its links: the object leaves the sets it is in and
         // links with what is in reach; the sets of objects that do not join again change here, the
         // members' own sets at the end (finishLinks), the sets made in the same order as here.
