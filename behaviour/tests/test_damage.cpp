@@ -135,13 +135,14 @@ TEST_F(DamageTest, HitsThatDoNoDamage)
     EXPECT_FALSE(do_obj_hit(bot, nullptr, 0, 50, 1.0f, 0));
     EXPECT_EQ(eventsOf(bot), std::vector<int32_t>{kEventHit});
     EXPECT_EQ(bot->sEnergy, 300);
-    EXPECT_TRUE(opcodes().empty());
+    // Only the look of the hit (the type's hit effect) goes to the clients.
+    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{kPrefix, NETMSG_FXE_CAST}));
 
     bot->lObjAttribs2 |= kAttr2CanBeDamaged;
     SetDevVariable(kDbgNoDamage, 1);
     EXPECT_FALSE(do_obj_hit(bot, nullptr, 0, 50, 1.0f, 0));
     EXPECT_EQ(bot->sEnergy, 300);
-    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{kPrefix, NETMSG_OBJECTHIT}));
+    EXPECT_EQ(opcodes(), (std::vector<uint16_t>{kPrefix, NETMSG_FXE_CAST, NETMSG_OBJECTHIT}));
 }
 
 TEST_F(DamageTest, RequestsSixtyOneAndSixtyTwoAbsorbHits)

@@ -156,6 +156,7 @@ protected:
     {
         if (m_fog) {
             g_parties[1].pFowMap.reset();
+            g_parties[1].bActive = m_partyActive;
             setLocalParty(m_localParty);
         }
         resetOtaoContext();
@@ -199,6 +200,10 @@ protected:
     {
         m_fog = true;
         m_localParty = getLocalParty();
+        // An active party: its first object does not make it anew (with the level's size for its
+        // fog, which this world has none of).
+        m_partyActive = g_parties[1].bActive;
+        g_parties[1].bActive = 1;
         g_parties[1].pFowMap = std::make_unique<CFOWMap>(2048, 2048);
         setLocalParty(1);
         ASSERT_NE(partyFowMap(1), nullptr);
@@ -212,6 +217,7 @@ protected:
     test::FakeShell shell;
     bool m_fog = false;
     int16_t m_localParty = 0;
+    decltype(_PARTY::bActive) m_partyActive = 0;
 };
 
 TEST_F(EffectSpawnerTest, ThePaletteHasTwentyOneColoursAndWhiteForTheRest)
