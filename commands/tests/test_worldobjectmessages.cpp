@@ -194,7 +194,11 @@ TEST_F(WorldObjectMessages, UpgradeStatesBuildEffectsAndComplexesReachTheirOpera
 
 TEST_F(WorldObjectMessages, AHostsRelationChangesReachTheClientBothWays)
 {
-    g_partyRelations.setRelation(CPartyRelations::kHostile, 2, 7);
+    {
+        // Recorded as a script's parties::setRelation is.
+        const CPartyRelationRecording recording(g_partyRelations);
+        g_partyRelations.setRelation(CPartyRelations::kHostile, 2, 7);
+    }
     g_partyRelations.reset();  // the shared matrix: only the messages can bring the change back
     deliver();
     EXPECT_EQ(g_partyRelations.get(2, 7), CPartyRelations::kHostile);
