@@ -20,6 +20,7 @@
 #include "behaviour/input/commandmenu.h"
 #include "behaviour/input/markers.h"
 #include "behaviour/party/party.h"
+#include "behaviour/party/partyrecords.h"
 #include "behaviour/party/partyresources.h"
 #include "behaviour/view/viewcontrol.h"
 #include "commands/gameshell.h"
@@ -304,7 +305,8 @@ protected:
             r.failures.push_back("the Har item takes no click");
         r.freeUnitTaken = countPartyFreeUnits(1, kHar) == 0;
         r.afterFree = network->stock;
-        // The placed units use up the party's supply: the artillery waits until some is free.
+        // With the party's supply used up the artillery waits until some is free.
+        g_parties[1].sSupply = decltype(g_parties[1].sSupply)(GetPartyMaxSupplyPoints(g_parties[1]));
         updateMenuItemAvailability();
         r.withoutSupply = clickMenuItem(menuItem(world, kArtillery));
         r.afterRefused = network->stock;

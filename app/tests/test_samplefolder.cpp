@@ -52,7 +52,7 @@ TEST_F(SampleFolder, ReadersAndItemDatabase)
     EXPECT_EQ(g_videoSettings, (VideoSettings{1024, 768, 32, 60, 1, 0}));
     EXPECT_EQ(g_videoSettingsW, (VideoSettings{800, 600, 32, 60, 0, 0}));
 
-    ASSERT_EQ(g_itemDb.items.size(), 1279u);  // the sounds take rows up to 1278
+    ASSERT_EQ(g_itemDb.items.size(), 1291u);  // the sounds take rows up to 1290
     // The sample's units run their class's handlers (no column 111 or 112 of their own).
     EXPECT_EQ(g_itemDb.getLong(1, 111, 0), 0);
     EXPECT_EQ(g_itemDb.getLong(2, 112, 0), 0);

@@ -302,7 +302,7 @@ TEST_F(ScriptState, ACutRecordFailsCleanly)
 // is compared with its thread ids renumbered from kGoldenThreadIds in the order the counter gave
 // them (nothing else is changed), and the kept records carry those ids. ZQ_SCRIPT_STATE_UPDATE=1
 // writes the records instead of comparing them: only on purpose, after reviewing the difference.
-constexpr uint32_t kGoldenThreadIds = 0x5a5a0000;
+constexpr uint32_t kGoldenThreadIds = 0x3a5a0000;  // below the local range (kLocalThreadIds)
 constexpr uint32_t kGoldenMaxThreads = 64;
 constexpr int32_t kGoldenBytesPerLine = 32;
 
