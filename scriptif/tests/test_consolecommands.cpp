@@ -123,8 +123,7 @@ TEST_F(ConsoleCommands, ALevelScriptListsTheTopmostScriptsCommands)
     console.addCodePart("<direct>", "while (1) { thread::sleep(1000); }");
     ASSERT_TRUE(console.compile()) << console.getError();
     ASSERT_TRUE(console.start(nullptr));
-    console.process(200);
-    ASSERT_TRUE(console.runningThread);
+    ASSERT_TRUE(processUntilAsleep(console));
 
     CScript level;
     level.setParentThread(console.runningThread);
@@ -186,8 +185,7 @@ TEST_F(ConsoleCommands, SystemRunsOnlyTypedLines)
                                   "function runIt() { shellResult = system(\"exit 3\"); }");
     ASSERT_TRUE(level.compile()) << level.getError();
     ASSERT_TRUE(level.start(nullptr));
-    level.process(200);
-    ASSERT_TRUE(level.runningThread);
+    ASSERT_TRUE(processUntilAsleep(level));
     CScript typed;
     markTypedLocally(typed);
     typed.setParentThread(level.runningThread);
