@@ -31,6 +31,7 @@
 #include "platform/input/virtualkeys.h"
 #include "platform/tests/readfile.h"
 #include "platform/tests/scopedenv.h"
+#include "zqscript_lib/tests/scriptsettle.h"
 #include "platform/tests/tempfolder.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/windowsystem.h"
@@ -447,9 +448,7 @@ TEST_F(GameWindowTest, TypedCharactersReachTheConsoleAndEnterRunsTheLine)
     ASSERT_TRUE(context.setDirectCode("int total;\ntotal = 5;\nthread::sleep(1000000);\n") && context.compile())
         << context.getError();
     ASSERT_TRUE(context.start(nullptr));
-    for (int32_t slices = 0; slices < 10000 && context.threads.count() == 1 && context.threads.at(0)->isAwake();
-         ++slices)
-        context.process(16);
+    ASSERT_TRUE(zq::test::processUntilSettled(context));
     ASSERT_EQ(context.threads.count(), 1);
     ASSERT_FALSE(context.threads.at(0)->isAwake());
     console.setDefaultContext(&context);

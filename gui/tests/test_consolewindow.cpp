@@ -12,6 +12,7 @@
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"
 #include "zqscript_lib/tests/scriptprogram.h"
+#include "zqscript_lib/tests/scriptsettle.h"
 
 namespace zq {
 namespace {
@@ -41,7 +42,7 @@ protected:
         }, false);
         ASSERT_TRUE(context.setDirectCode(kContext) && context.compile()) << context.getError();
         ASSERT_TRUE(context.start(nullptr));
-        context.process(16);
+        ASSERT_TRUE(test::processUntilSettled(context));
         console.setDefaultContext(&context);
         console.setFlags(WF_ACTIVE);
     }

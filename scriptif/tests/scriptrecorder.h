@@ -6,7 +6,6 @@
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptparam.h"
-#include "zqscript_lib/runtime/scriptthread.h"
 
 #include <cstdint>
 #include <string>
@@ -60,19 +59,6 @@ inline bool runScriptText(CScript& script, const char* text)
     script.reset();
     script.addCodePart("<direct>", text);
     return script.compile() && script.run(nullptr) != SCRIPT_LINE_ERROR;
-}
-
-// Processes a started engine until its last thread sleeps: a slice is measured in wall-clock time,
-// so one call may end before the thread got far on a loaded machine. False if it never sleeps.
-inline bool processUntilAsleep(CScript& script)
-{
-    for (int32_t round = 0; round < 10000; ++round) {
-        if (script.process(1) == SCRIPT_LINE_ERROR)
-            return false;
-        if (script.runningThread && !script.runningThread->isAwake())
-            return true;
-    }
-    return false;
 }
 
 }  // namespace zq

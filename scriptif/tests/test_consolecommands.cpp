@@ -17,6 +17,7 @@
 #include "zqgen_lib/tests/capturelog.h"
 #include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/scriptdebugger.h"
+#include "zqscript_lib/tests/scriptsettle.h"
 
 #include <cstdint>
 #include <functional>
@@ -123,7 +124,7 @@ TEST_F(ConsoleCommands, ALevelScriptListsTheTopmostScriptsCommands)
     console.addCodePart("<direct>", "while (1) { thread::sleep(1000); }");
     ASSERT_TRUE(console.compile()) << console.getError();
     ASSERT_TRUE(console.start(nullptr));
-    ASSERT_TRUE(processUntilAsleep(console));
+    ASSERT_TRUE(test::processUntilSettled(console));
 
     CScript level;
     level.setParentThread(console.runningThread);
@@ -185,7 +186,7 @@ TEST_F(ConsoleCommands, SystemRunsOnlyTypedLines)
                                   "function runIt() { shellResult = system(\"exit 3\"); }");
     ASSERT_TRUE(level.compile()) << level.getError();
     ASSERT_TRUE(level.start(nullptr));
-    ASSERT_TRUE(processUntilAsleep(level));
+    ASSERT_TRUE(test::processUntilSettled(level));
     CScript typed;
     markTypedLocally(typed);
     typed.setParentThread(level.runningThread);
