@@ -14,6 +14,7 @@
 #include "scriptif/tests/scriptrecorder.h"
 #include "scriptif/tests/scriptunits.h"
 #include "zqgen_lib/io/datastream.h"
+#include "zqscript_lib/tests/scriptsettle.h"
 
 #include <algorithm>
 #include <string>
@@ -280,15 +281,8 @@ TEST_F(ScriptVarObjectTest, ALineOfAConsoleEngineReadsTheLevelsUnit)
     console.addCodePart("<direct>", "object shared; while (1) { thread::sleep(1000); }");
     ASSERT_TRUE(console.compile()) << console.getError();
     ASSERT_TRUE(console.start(nullptr));
-    // The console runs until it has declared its variable and fallen asleep, however many slices a
-    // busy machine needs for that (a generous limit).
-    for (int32_t slice = 0; slice < 10000; ++slice) {
-        console.process(20);
-        if (console.runningThread && !console.runningThread->isAwake())
-            break;
-    }
+    ASSERT_TRUE(test::processUntilSettled(console)) << "the console never reached its sleep";
     ASSERT_TRUE(console.runningThread);
-    ASSERT_FALSE(console.runningThread->isAwake()) << "the console never reached its sleep";
 
     CScript level;
     level.setParentThread(console.runningThread);
