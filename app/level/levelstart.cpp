@@ -558,8 +558,8 @@ void createPlacedObjects(const LevelStart& start)
 }
 
 // Host: the clients drop what they have and receive every object's whole state, then the squad
-// links: each member after its squad's first joins the first's group. (The joins the placed squads
-// made while they were created went out before the clients dropped their objects.)
+// links: each member after its squad's first joins the first's group. A client's copies are made
+// here, so the squads they belong to are made here too.
 void sendObjectStates()
 {
     marker("object states");
