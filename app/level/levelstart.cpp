@@ -73,6 +73,7 @@
 #include "map/level/objectdefinitions.h"
 #include "map/missions/triggers.h"
 #include "objects/interface/gameevents.h"
+#include "objects/records/objext.h"
 #include "objects/messages/objectannounce.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectptrs.h"
@@ -556,8 +557,9 @@ void createPlacedObjects(const LevelStart& start)
     sm_addLevelPushCircles();
 }
 
-// Host: the clients drop what they have and receive every object's whole state. (The squad links
-// follow with the group-command replication.)
+// Host: the clients drop what they have and receive every object's whole state, then the squad
+// links: each member after its squad's first joins the first's group. A client's copies are made
+// here, so the squads they belong to are made here too.
 void sendObjectStates()
 {
     marker("object states");
@@ -566,6 +568,14 @@ void sendObjectStates()
     resetAnnouncedObjectCount();
     forEachObjectPtr(&objectWorld().mainUsed, [&layer](_OBJECT* object) {
         writeObjectStateMessage(object, &layer);
+        return 0;
+    });
+    forEachObjectPtr(&objectWorld().mainUsed, [&layer](_OBJECT* object) {
+        const _OBJECT* first = getFirstObjectPtr(squadListOf(object));
+        if (first && first != object) {
+            layer.selectObject(NetStream::Immediate, object->sObjNr);
+            netmsgWrite(layer, NetStream::Immediate, NetMsg<NETMSG_APPENDCMDGROUP>{first->sObjNr});
+        }
         return 0;
     });
     layer.flush(NetStream::Immediate);

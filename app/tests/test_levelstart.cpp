@@ -42,6 +42,7 @@
 #include "map/tilegroups/tilegroups.h"
 #include "movement/pathworld.h"
 #include "objects/world/objectworld.h"
+#include "objects/records/objext.h"
 #include "objects/queries/objectptrcallbacks.h"
 #include "objects/placed/opsobjects.h"
 #include "objects/placed/opstable.h"
@@ -355,6 +356,50 @@ TEST_F(LevelStartTest, AHostAnnouncesTheWorldAndWaitsForItsPlayers)
     }
     EXPECT_EQ(announcements, 1);
     EXPECT_NE(findObjectByOpsId(1), nullptr);
+}
+
+// After the objects' states the host sends each squad member after its squad's first, selected by
+// its object prefix, the join to the first's group, so that a client's squads stand as the host's.
+TEST_F(LevelStartTest, AHostAnnouncesTheSquadLinksAfterTheObjectStates)
+{
+    RecordingTransport transport;
+    netmsgLayer().setTransport(&transport);
+    netmsgLayer().session().host = true;
+    start();
+
+    std::vector<std::pair<int16_t, int16_t>> links;  // (member, first member)
+    bool announced = false;
+    int16_t selected = -1;
+    for (const std::vector<uint8_t>& package : transport.packages) {
+        int32_t at = kNetMsgHeaderSize;
+        while (at + 2 <= int32_t(package.size())) {
+            const uint8_t* message = package.data() + at;
+            const int32_t length = netmsgMessageLength(message, int32_t(package.size()) - at);
+            if (length <= 0)
+                break;
+            const uint16_t opcode = getLE16(message);
+            if (netmsgIsObjectPrefix(opcode))
+                selected = int16_t(opcode & 0x7FFF);
+            else if (opcode == NETMSG_DELETEALLOBJECTS)
+                announced = true;
+            else if (opcode == NETMSG_ADDOBJECT && announced)
+                selected = int16_t(getLE16(message + 2));
+            else if (opcode == NETMSG_APPENDCMDGROUP && announced)
+                links.emplace_back(selected, int16_t(getLE16(message + 2)));
+            at += length;
+        }
+    }
+
+    std::vector<std::pair<int16_t, int16_t>> expected;
+    forEachObjectPtr(&m_world.mainUsed, [&](_OBJECT* object) {
+        const _OBJECT* first = getFirstObjectPtr(squadListOf(object));
+        if (first && first != object)
+            expected.emplace_back(object->sObjNr, first->sObjNr);
+        return 0;
+    });
+    ASSERT_TRUE(announced);
+    EXPECT_GE(expected.size(), 2u) << "the sample places squads of three";
+    EXPECT_EQ(links, expected);
 }
 
 TEST_F(LevelStartTest, AClientCreatesNoPlacedObjectsAndGivesUpOnASilentHost)

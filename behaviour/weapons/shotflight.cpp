@@ -97,6 +97,19 @@ bool sphereEntry(const float a[3], const float b[3], const float c[3], float r, 
     return true;
 }
 
+// The point of the segment a -> b nearest to c, when it lies within r of c.
+bool closestWithin(const float a[3], const float b[3], const float c[3], float r, float out[3])
+{
+    const float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const float t = dd > 0.0f ? std::clamp(((c[0] - a[0]) * d[0] + (c[1] - a[1]) * d[1] + (c[2] - a[2]) * d[2]) / dd,
+                                           0.0f, 1.0f)
+                              : 0.0f;
+    for (int i = 0; i < 3; ++i)
+        out[i] = a[i] + t * d[i];
+    return distance3(out, c) <= r;
+}
+
 // The squared distance from p to the segment a -> b (2-D) and the parameter of the nearest point.
 float segmentDistance2D(float px, float py, float ax, float ay, float bx, float by)
 {
@@ -225,8 +238,9 @@ float acceleratedDistance(_OBJECT& shot, float acceleration, float dt)
 }
 
 // The hit test at the shot's target: the hit point when the new position lies within the radii
-// or the step from the old position entered them.
-bool hitTestTarget(const _OBJECT& shot, const float from[3], const float to[3], float hit[3])
+// or the step from the old position entered them (there the point where it entered, or for a
+// named shot the point of the step nearest to the target's centre).
+bool hitTestTarget(const _OBJECT& shot, const float from[3], const float to[3], float hit[3], bool named = false)
 {
     if (shot.lObjAttribs3 & kAttr3NoHitTest)
         return false;
@@ -240,7 +254,7 @@ bool hitTestTarget(const _OBJECT& shot, const float from[3], const float to[3], 
         std::copy(to, to + 3, hit);
         return true;
     }
-    return sphereEntry(from, to, c, r, hit);
+    return named ? closestWithin(from, to, c, r, hit) : sphereEntry(from, to, c, r, hit);
 }
 
 bool isStandingClass(const _OBJECT* object)
@@ -402,7 +416,7 @@ bool do_shot_stepStraight(_OBJECT* shot)
     return stepStraightWithin(shot, range);
 }
 
-bool stepStraightWithin(_OBJECT* shot, float range)
+bool stepStraightWithin(_OBJECT* shot, float range, bool named)
 {
     if (!shot)
         return false;
@@ -413,7 +427,7 @@ bool stepStraightWithin(_OBJECT* shot, float range)
     // A shot without a direction never leaves its start: it explodes there.
     if (f[kFlightDirX] == 0.0f && f[kFlightDirY] == 0.0f && f[kFlightDirZ] == 0.0f) {
         float hit[3];
-        const bool targetHit = host && hitTestTarget(s, from, from, hit);
+        const bool targetHit = host && hitTestTarget(s, from, from, hit, named);
         return endFlight(s, from, targetHit, !targetHit);
     }
     const float dt = seconds();
@@ -451,8 +465,8 @@ bool stepStraightWithin(_OBJECT* shot, float range)
     f[kFlightHeightOffset] = h;
     storeFlightPosition(s);
     float hit[3] = {to[0], to[1], to[2]};
-    bool targetHit = host && hitTestTarget(s, from, to, hit);
-    if (groundHit && !targetHit && host && isStandingClass(getRefObjectLive(s.orderTarget)))
+    bool targetHit = host && hitTestTarget(s, from, to, hit, named);
+    if (groundHit && !targetHit && host && !named && isStandingClass(getRefObjectLive(s.orderTarget)))
         targetHit = true;
     if (!targetHit && !groundHit)
         return false;

@@ -89,8 +89,10 @@ float do_shot_damageFactor(_OBJECT* shot);
 bool do_shot_stepStraight(_OBJECT* shot);
 bool do_shot_stepBallistic(_OBJECT* shot);
 bool do_shot_stepRocket(_OBJECT* shot);
-// Straight flight that ends after `range` units (the type's range for do_shot_stepStraight).
-bool stepStraightWithin(_OBJECT* shot, float range);
+// Straight flight that ends after `range` units (the type's range for do_shot_stepStraight). A
+// named shot (machine-gun, test shot, little missile) that passes its target hits at the point of
+// its step nearest to the target's centre, and its ground hit near a building stays a ground hit.
+bool stepStraightWithin(_OBJECT* shot, float range, bool named = false);
 
 // The laser impact on the object (kind 1..3: dme entry and effect; the host tells the clients).
 void do_shot_laserImpact(int32_t kind, _OBJECT* object);

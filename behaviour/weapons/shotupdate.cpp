@@ -293,7 +293,7 @@ void do_shot_tickNamed(_OBJECT* shot, bool missile)
         return;
     setCurrentUpdateObject(shot);
     do_dme_step(shot, getGameTimeElapsed());
-    tickFlying(*shot, 0, [&] { stepStraightWithin(shot, kNamedShotRange); });
+    tickFlying(*shot, 0, [&] { stepStraightWithin(shot, kNamedShotRange, true); });
     if (missile)
         missileProgress(*shot) += shot->fSpeed * float(getGameTimeElapsed()) / 1000.0f;
 }

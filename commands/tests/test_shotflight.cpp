@@ -3,6 +3,7 @@
 // instant lines flying on after a hit, and debris bouncing to rest.
 #include "behaviour/events/events.h"
 #include "behaviour/handlers/defaulthandlers.h"
+#include "behaviour/handlers/handlers.h"
 #include "behaviour/handlers/objectrequests.h"
 #include "behaviour/party/party.h"
 #include "behaviour/state/referencevectors.h"
@@ -349,6 +350,36 @@ TEST_F(ShotFlightTest, AShotPassingWithinTheRadiiHitsAtTheSphereEntry)
     EXPECT_TRUE(impact[0].hitTarget);
     EXPECT_FALSE(impact[0].hitGround);
     EXPECT_EQ(shot->bDeleted, 1);
+}
+
+// The named shots (machine-gun, test shot, little missile) that pass their target within the radii
+// hit at the point of the step nearest to the target's centre; other straight shots where the step
+// entered the sphere.
+TEST_F(ShotFlightTest, ANamedShotPassingItsTargetHitsAtTheNearestPointOfItsStep)
+{
+    const struct {
+        const char* name;
+        bool named;
+        int32_t x;
+    } cases[] = {{"machine-gun shot", true, 300},
+                 {"straight shot", false, int32_t(300.0f - std::sqrt(15.0f * 15.0f - 1.0f))}};
+    for (const auto& c : cases) {
+        shotImpactRecords().clear();
+        _OBJECT* target = object(kTarget, 2, 300, 200);
+        _OBJECT* shot = launch(kFast, 250.0f, 200.0f, 0.0f, kEast, 10.0f, 0.0f, target);
+        advanceGameTime(kTick);
+        if (c.named)
+            ProcessMGShot(shot);
+        else
+            ProcessDefaultClass2(shot);
+        const std::vector<ShotImpactRecord> impact = impacts();
+        ASSERT_EQ(impact.size(), 1u) << c.name;
+        EXPECT_EQ(impact[0].x, c.x) << c.name;
+        EXPECT_EQ(impact[0].y3, 400) << c.name;
+        EXPECT_TRUE(impact[0].hitTarget) << c.name;
+        EXPECT_EQ(shot->bDeleted, 1) << c.name;
+        target->bDeleted = 1;
+    }
 }
 
 TEST_F(ShotFlightTest, ARocketTurnsAt2048AboveItsTargetAndTellsTheClient)
