@@ -7,7 +7,10 @@
 // teleporter lets out the units inside one a second; the spawn pit breeds spawn that stay by it; the reserve converts the cult's green stock; the
 // cultists convert the trooper squad; the slave master's squad sends its slaves as a swarm at the
 // troopers, where they blow themselves up. Two runs end alike, state by state.
+#include "app/control/appgameshell.h"
+#include "app/input/mouse.h"
 #include "app/tests/recordhash.h"
+#include "app/view/viewposition.h"
 #include "app/tests/sampleserver.h"
 #include "app/tests/sampleservertest.h"
 #include "behaviour/buildings/buildingupdate.h"
@@ -20,7 +23,11 @@
 #include "behaviour/state/objectpredicates.h"
 #include "behaviour/state/referencevectors.h"
 #include "behaviour/state/objecttimers.h"
+#include "commands/gameshell.h"
+#include "commands/input/itifchoice.h"
+#include "commands/input/selectioncalls.h"
 #include "commands/orders/groupcmdutils.h"
+#include "commands/session/localparty.h"
 #include "behaviour/events/events.h"
 #include "objects/orders/targetlinks.h"
 #include "app/typedata/idtables.h"
@@ -531,6 +538,60 @@ TEST_F(SampleSwarmTest, SlavesSentAsASwarmExplodeAtTheirTarget)
 
     const SwarmRun second = swarm();
     EXPECT_EQ(first.hash, second.hash) << "two runs end alike";
+}
+
+// The cult's player selects the slave master's squad with a click and right-clicks a trooper: the
+// squad takes the trooper as its target (its slaves carry their blast near their master), and the
+// squad's first action then sends every slave at it.
+class SampleSwarmClickTest : public SampleSwarmTest {
+protected:
+    void SetUp() override
+    {
+        InstallAppGameShell();
+        SampleSwarmTest::SetUp();
+    }
+    void TearDown() override
+    {
+        installGameShell(nullptr);
+        SampleSwarmTest::TearDown();
+    }
+};
+
+TEST_F(SampleSwarmClickTest, ARightClickOnATrooperGivesTheSlaveSquadItsTarget)
+{
+    CObjectWorld world;
+    test::SampleRun sample(world);
+    StartLevelSteps("Levels\\skirmish2.ini", "Cult Ford", 1);
+    g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
+    setLocalParty(2);
+    cui_enable(true);
+    advance(3000 / kTick);  // the squad's checks run: the slaves near their master arm
+    std::vector<_OBJECT*> slaves;
+    for (_OBJECT* member : squadMembersOrSelf(findObjectByOpsId(kSlaveSquad)))
+        if (member->sGroup == kTypeSlave)
+            slaves.push_back(member);
+    _OBJECT* trooper = findObjectByOpsId(kTroopers);
+    ASSERT_EQ(slaves.size(), 3u);
+    ASSERT_NE(trooper, nullptr);
+    EXPECT_NE(slaves.front()->sWeaponType, 0) << "armed near their master";
+    cui_selectObject(slaves.front());
+    // The view scrolled so that the mouse lies over the trooper.
+    g_mouseX = 300;
+    g_mouseY = 200;
+    g_viewX = int32_t(objectMapX(*trooper)) - g_mouseX;
+    g_viewY = int32_t(objectMapY(*trooper)) - g_mouseY;
+    EXPECT_EQ(queryItifCursor(trooper), 3) << "the attack cursor";
+    executeItifAtMouse(trooper);
+    do_squad_action(slaves.front(), kActionSwarm, 0);
+    const std::vector<_OBJECT*> troopers = squadMembersOrSelf(trooper);
+    for (_OBJECT* slave : slaves) {
+        const _OBJECT* aim = getLinkedObject(slave);
+        EXPECT_NE(std::find(troopers.begin(), troopers.end(), aim), troopers.end()) << "sent at the troopers";
+        EXPECT_EQ(slave->sOperatingMode, 1);
+    }
+    cui_deselectAll();
+    setLocalParty(1);
+    sample.end();
 }
 
 }  // namespace

@@ -50,11 +50,8 @@ void DrawMapGround(CGfxEngineBrimel& gfx)
 void DrawMapObjects(CGfxEngineBrimel& gfx, CObjectWorld& world)
 {
     gfx.setAttr(GFXF_REGISTERRECTS);
-    if (!(g_devVars.layerHideMask & kHideObjects)) {
-        gfx.setMaskBufferEnabled(true);
+    if (!(g_devVars.layerHideMask & kHideObjects))
         drawObjectList(world, &world.drawList, true);
-        gfx.setMaskBufferEnabled(false);
-    }
     gfx.setLayer(kLastWorldLayer);
     gfx.clearAttr(GFXF_REGISTERRECTS);
 }

@@ -23,6 +23,7 @@
 #include "behaviour/weapons/preferredtargets.h"
 #include "commands/orders/groupcmdutils.h"
 #include "map/level/currentlevel.h"
+#include "objects/drawing/objectgfx.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/motion/aiming.h"
 #include "objects/motion/moverequest.h"
@@ -328,10 +329,12 @@ bool homingShotEvent(_OBJECT* shot, int32_t event, bool scout)
         _OBJECT* target = getTargetObject(shot);
         if (!target)
             break;
-        const float ax = objectMapX(*target);
-        const float ay = objectMapY(*target);
+        // The air mine's shot steers to the target's aiming point (its first gfx point, y doubled),
+        // the scout's to the target's position.
+        const GfxAimPoint aim =
+            scout ? GfxAimPoint{objectMapX(*target), 2.0f * objectMapY(*target), 0.0f} : gfxAimPoint(0, *target);
         const int32_t wanted =
-            CDirection32::vectorToDir32(ax - objectMapX(*shot), (ay - objectMapY(*shot)) * 2.0f) & 31;
+            CDirection32::vectorToDir32(aim.x - objectMapX(*shot), aim.y2 - 2.0f * objectMapY(*shot)) & 31;
         if (wanted != (shot->sDriveDirection & 31)) {
             headTowards(shot, CDirection32::turnTowards(1, shot->sDriveDirection, wanted, false));
             setWeaponData(shot);

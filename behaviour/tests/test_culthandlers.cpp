@@ -9,16 +9,19 @@
 #include "behaviour/state/referencevectors.h"
 #include "commands/protocol/netmsgids.h"
 #include "map/level/currentlevel.h"
+#include "objects/drawing/objectgfx.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/orders/targetlinks.h"
 #include "objects/records/objext.h"
 #include "objects/tests/grouptestworld.h"
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/geometry/direction32.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace zq;
@@ -38,6 +41,9 @@ constexpr int16_t kWallMine = 978;
 constexpr int16_t kReserveItem = 1004;
 constexpr int16_t kColVulnerable = 106;
 constexpr int16_t kColUnitEnergyFactor = 413;
+constexpr int16_t kPointedTarget = 22;  // a unit with one gfx point
+constexpr int16_t kAirMineShot = 30;
+constexpr int16_t kScoutShot = 31;
 
 class CultHandlerTest : public GroupWorldTest {
 protected:
@@ -64,6 +70,13 @@ protected:
             .set(kSiege, 1, {500})
             .set(kSiege, kColVulnerable, {1})
             .set(kAirMine, 98, {4})
+            .set(kAirMineShot, kColEventHandler,
+                 {handlerTable().add(HandlerKind::Event, &evtCuAirmineW1, "evtCuAirmineW1")})
+            .set(kAirMineShot, kColHandlerParams, {100})
+            .set(kScoutShot, kColEventHandler, {handlerTable().add(HandlerKind::Event, &evtCuScoutW2, "evtCuScoutW2")})
+            .set(kScoutShot, kColHandlerParams, {100, 100})
+            .set(kPointedTarget, 98, {3})
+            .set(kPointedTarget, 1, {300})
             .set(kPit, 98, {4})
             .set(kPit, kColHandlerParams, {5, 3000, 2, 100, 200})
             .set(kSpawn, 98, {3})
@@ -183,6 +196,52 @@ TEST_F(CultHandlerTest, TheAirMineArmsOnlyFromReady)
     EXPECT_EQ(mine->sActivity, 1032);
     evtCuAirmine(mine, 396);
     EXPECT_EQ(mine->sActivity, 4);
+}
+
+// A target type whose one gfx point lies 800 units east of its position.
+const MeshVertex kEastPoint[] = {{8000, 0, 0}};
+
+TypePoints eastPoint(int16_t type, TypePointSet set)
+{
+    return type == kPointedTarget && set == TypePointSet::Gfx ? TypePoints{kEastPoint, 1} : TypePoints{};
+}
+
+// The homing shots steer by their timers as the tick runs them: the air mine's shot to the
+// target's aiming point (its gfx point), the scout's shot to the target's position.
+TEST_F(CultHandlerTest, TheAirMinesShotSteersToTheTargetsAimingPointAndTheScoutsToItsPosition)
+{
+    setTypePointLookup(&eastPoint);
+    _OBJECT* target = create(kPointedTarget, 2, 1000, 1400);  // south of the shots
+    ASSERT_NE(target, nullptr);
+    target->sAimTurnPeriod = -1;
+    target->sDriveDirection = 0;
+    const GfxAimPoint aim = gfxAimPoint(0, *target);
+    ASSERT_NEAR(aim.x, 1800.0f, 0.01f);
+    struct Case {
+        int16_t type;
+        float x, y2;  // where the shot must head
+    };
+    const Case cases[] = {
+        {kAirMineShot, aim.x, aim.y2},
+        {kScoutShot, 1000.0f, 2800.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        _OBJECT* shot = create(c.type, 1, 1000, 1000);
+        ASSERT_NE(shot, nullptr);
+        setTargetObject(shot, target);
+        do_event_fire(shot, 299, false);  // entered: heads off and starts its steering timers
+        for (int32_t t = 0; t < 6000; t += 100)
+            do_timer_advanceAll(shot, 100);
+        // Each steering step turns one 32nd; it settles within one step of the wanted direction.
+        const int32_t wanted = CDirection32::vectorToDir32(c.x - 1000.0f, c.y2 - 2000.0f) & 31;
+        const int32_t off = std::abs((shot->sDriveDirection & 31) - wanted);
+        EXPECT_LE(std::min(off, 32 - off), 1) << "heading " << shot->sDriveDirection << ", wanted " << wanted;
+    }
+    const int32_t apart = std::abs((CDirection32::vectorToDir32(aim.x - 1000.0f, aim.y2 - 2000.0f) & 31) -
+                                   (CDirection32::vectorToDir32(0.0f, 800.0f) & 31));
+    EXPECT_GE(std::min(apart, 32 - apart), 3) << "the aiming point lies well off the position's direction";
+    setTypePointLookup(nullptr);
 }
 
 TEST_F(CultHandlerTest, TheSpawnPitBreedsUpToItsMostAliveByTwoAtATime)

@@ -8,7 +8,11 @@
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objecttimers.h"
 #include "behaviour/state/referencevectors.h"
+#include "commands/input/itifchoice.h"
+#include "commands/input/selectioncalls.h"
 #include "commands/protocol/netmsgids.h"
+#include "commands/session/localparty.h"
+#include "commands/tests/fakeshell.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "objects/records/typeprops.h"
 #include "movement/routeserver.h"
@@ -37,6 +41,7 @@ constexpr int16_t kHub = 684;
 constexpr int16_t kHubLevelless = 686;  // a holder row without slaves per level
 constexpr int16_t kSlave = 687;
 constexpr int16_t kCuTransporter = 715;
+constexpr int16_t kSlaveWeapon = 749;  // the slaves' blast: a weapon row for ground targets
 constexpr int16_t kColVulnerable = 106;
 constexpr int16_t kColUnitEnergyFactor = 413;
 constexpr int16_t kColEnablingItem = 94;
@@ -56,6 +61,7 @@ protected:
             .set(kBlueField, 399, {1})
             .set(kMaster, 98, {3})
             .set(kMaster, 102, {1})
+            .set(kMaster, 480, {1})
             .set(kFoe, 98, {3})
             .set(kFoe, 1, {300})
             .set(kFoe, kColVulnerable, {1})
@@ -75,6 +81,9 @@ protected:
             .set(kSlave, kColVulnerable, {1})
             .set(kSlave, kColHandlerParams, {96, 150})
             .set(kSlave, kColEnablingItem, {kSlave})
+            .set(kSlave, 480, {1})
+            .set(kSlaveWeapon, 98, {2})
+            .set(kSlaveWeapon, 469, {0})
             .set(kCuTransporter, 98, {3})
             .set(kCuTransporter, kColHandlerParams, {4})
             .set(kMainStore, 96, {1})
@@ -289,6 +298,44 @@ TEST_F(CultHubHandlerTest, ASentSwarmSpreadsOverTheTargetSquadAndASlaveIdleAtIts
     evtCuSlave(slave, 397);
     EXPECT_EQ(slave->sEnergy, 0);
     EXPECT_EQ(count(557, slave), 1);
+}
+
+// The player selects the slave master's squad and right-clicks a foe: the squad takes it as its
+// target, and the squad's action then sends the slaves at it.
+TEST_F(CultHubHandlerTest, AClickOnAFoeGivesTheSlaveSquadItsTargetForTheSwarm)
+{
+    FakeShell shell;
+    shell.gameView = {0, 0, 3000, 3000};
+    installGameShell(&shell);
+    setLocalParty(1);
+    cui_enable(true);
+    _OBJECT* master = create(kMaster, 1, 1000, 1000);
+    master->bSelectable = 1;
+    std::vector<_OBJECT*> slaves;
+    for (int32_t i = 0; i < 3; ++i) {
+        slaves.push_back(create(kSlave, 1, int16_t(1020 + 20 * i), 1000));
+        slaves.back()->bSelectable = 1;
+        appendToCmdGroup(slaves.back(), master, false, false, false);
+    }
+    _OBJECT* foe = create(kFoe, 2, 2000, 1400);
+    // Near their master the slaves carry their blast (the squad's shield flag, the 2 s check).
+    do_squad_setShieldFlag(master, true);
+    for (_OBJECT* slave : slaves)
+        evtCuSlave(slave, 330);
+    ASSERT_EQ(slaves[0]->sWeaponType, kSlaveWeapon);
+    cui_selectObject(slaves[1]);
+    ASSERT_FALSE(cui_collectSelected().empty());
+    shell.mouseX = 2000;
+    shell.mouseY = 1400;
+    EXPECT_EQ(queryItifCursor(foe), 3) << "the attack cursor";
+    executeItifAtMouse(foe);
+    EXPECT_EQ(reqCuSlave(slaves[0], nullptr, 30, 0).asInteger(), 1) << "the squad has a target";
+    for (_OBJECT* slave : slaves) {
+        EXPECT_EQ(getLinkedObject(slave), foe);
+        EXPECT_EQ(slave->sOperatingMode, 1);
+    }
+    cui_deselectAll();
+    installGameShell(nullptr);
 }
 
 TEST_F(CultHubHandlerTest, TheSlaveOffersHubTransporterBuildAndRepairCommands)

@@ -134,6 +134,8 @@ TEST_F(WorldObjectMessages, GameEventsAreKeptForTheLocalPartyOnly)
     _OBJECT* unit = sharedUnit(100, 100);
     _OBJECT* copy = clientOf(unit->sHostObjNr);
     copy->sOpsId = 1234;
+    copy->sAnchorX = 12;  // the event's position is the object's map point
+    copy->sAnchorY = -20;
     clientWorld.opsIds.insert(1234, copy);
     send(NetMsg<NETMSG_ADDGAMEEVENT>{kLocalParty, 500, 600, -1, kGameEventConstructionDone, 77});
     send(NetMsg<NETMSG_ADDGAMEEVENT>{2, 500, 600, -1, kGameEventConstructionDone, 78});
@@ -149,8 +151,8 @@ TEST_F(WorldObjectMessages, GameEventsAreKeptForTheLocalPartyOnly)
     setObjectWorld(&clientWorld);
     int32_t x = 0, y = 0;
     EXPECT_TRUE(getGameEventPos(events[1], x, y));
-    EXPECT_EQ(x, 100);
-    EXPECT_EQ(y, 100);
+    EXPECT_EQ(x, 112);
+    EXPECT_EQ(y, 80);
 }
 
 TEST_F(WorldObjectMessages, ResearchQueuesFollowTheHost)

@@ -4,11 +4,15 @@
 #include "hud/objectinfobars.h"
 #include "behaviour/tests/minimaptestworld.h"
 #include "commands/input/selectioncalls.h"
+#include "commands/tests/fakeshell.h"
+#include "gfx/engine/gfxpipecmd.h"
 #include "gui/tests/testfonts.h"
 #include "gui/text/contentbm.h"
 #include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
+#include "objects/processing/objectprocessing.h"
 #include "objects/world/objectcreation.h"
+#include "objects/world/objectptrs.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +161,46 @@ TEST_F(InfoBarTest, TheQuickSelectFrameFadesWithTheSelectionButTheBarsStay)
     EXPECT_EQ(texts(shown), 1);
     // The group's rectangle widened by 25, filled inset by 2.
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "rect 357,257 443,343"), 1);
+}
+
+// The frame draws the draw list with the mask buffer on; the info bars come after it is off, and
+// without the rectangle registration (flag bit 8) that lets tall tiles be drawn again over what
+// was drawn, so no tile covers a bar. The flag is on again afterwards.
+TEST_F(InfoBarTest, TheDrawListsBarsAreDrawnWithoutTheMaskBufferAndUnregistered)
+{
+    test::FakeShell shell;
+    shell.gameView = {0, 0, 800, 600};
+    installGameShell(&shell);
+    _OBJECT* object = unit(kUnit, 100, 2);
+    object->bSelected = 1;
+    addToObjectPtrs(object, &world().lockList);
+    CGfxEngineBrimel& gfx = *pipe.engine;
+    gfx.createMinTileGrid(25, 19);  // the mask buffer needs the overdraw grid
+    gfx.clearPipe();
+    gfx.beginPipe();
+    gfx.setAttr(GFXF_REGISTERRECTS);
+    EXPECT_EQ(drawObjectList(world(), &world().drawList, true), 1);
+    EXPECT_TRUE(gfx.testAttr(GFXF_REGISTERRECTS)) << "the frame's flag is back on";
+    gfx.clearAttr(GFXF_REGISTERRECTS);
+    std::vector<int32_t> maskSwitches;
+    int32_t bars = 0;
+    int32_t registeredBars = 0;
+    for (const CGfxPipeCmd* c : gfx.pipe()) {
+        if (c->sOpcode == GFXOP_MASKBUFFER)
+            maskSwitches.push_back(CGfxPipeCmd::asInt(c->lParamA));
+        if (c->sOpcode == GFXOP_DRAWRECT || c->sOpcode == GFXOP_DRAWFRAME) {
+            ++bars;
+            EXPECT_EQ(maskSwitches, (std::vector<int32_t>{1, 0})) << "drawn after the mask buffer is off";
+            if (c->usFlags & GFXCMD_RECT)
+                ++registeredBars;
+        }
+    }
+    gfx.endPipe();
+    gfx.clearPipe();
+    EXPECT_EQ(maskSwitches, (std::vector<int32_t>{1, 0}));
+    EXPECT_GT(bars, 0);
+    EXPECT_EQ(registeredBars, 0);
+    installGameShell(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "commands/session/localparty.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/placed/opsobjects.h"
+#include "objects/records/object.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/time/gametime.h"
@@ -95,8 +96,8 @@ bool getGameEventPos(const _GAMEEVENT& event, int32_t& x, int32_t& y)
     const _OBJECT* object = findObjectByOpsId(event.opsId);
     if (!object)
         return false;
-    x = int32_t(object->fSubX);
-    y = int32_t(object->fSubY);
+    x = int32_t(objectMapX(*object));
+    y = int32_t(objectMapY(*object));
     return true;
 }
 

@@ -1,12 +1,15 @@
 // The object-list runner, the fog ring and the drawing pass of the object lists.
 #include "objects/processing/objectprocessing.h"
 
+#include "behaviour/drawing/objectdraw.h"
 #include "behaviour/drawing/screengeometry.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/party/party.h"
 #include "behaviour/party/partynotify.h"
 #include "commands/gameshell.h"
 #include "commands/session/localparty.h"
+#include "gfx/engine/gfxengine.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
 #include "hud/objectinfobars.h"
 #include "objects/messages/objectmessages.h"
 #include "objects/processing/objectsight.h"
@@ -190,15 +193,26 @@ int32_t updateFogRing(CObjectWorld& world, _OBJECTPTRS* list)
 
 int32_t drawObjectList(CObjectWorld& world, _OBJECTPTRS* list, bool mask)
 {
-    (void)mask;  // the graphics engine's mask buffer is switched by the frame until it is reachable here
+    CGfxEngineBrimel& gfx = objectDrawEngine();
+    if (mask)
+        gfx.setMaskBufferEnabled(true);
     forEachObjectPtr(list, [](_OBJECT* object) {
         if (object->hDraw && !object->bDeleted && !(object->lObjAttribs3 & kAttr3Inactive))
             callDraw(object);
         return 0;
     });
+    if (mask)
+        gfx.setMaskBufferEnabled(false);
     if (gameShell().isDedicatedServer() || list != &world.drawList)
         return 0;
-    return drawInfoBars(world);
+    // The bars lie over everything: no tall tile drawn again over registered rectangles covers them.
+    const bool registering = gfx.testAttr(GFXF_REGISTERRECTS);
+    if (registering)
+        gfx.clearAttr(GFXF_REGISTERRECTS);
+    const int32_t drawn = drawInfoBars(world);
+    if (registering)
+        gfx.setAttr(GFXF_REGISTERRECTS);
+    return drawn;
 }
 
 }  // namespace zq

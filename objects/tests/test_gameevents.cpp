@@ -49,14 +49,16 @@ TEST_F(GameEventsTest, ObjectBoundEventsNeedTheOpsIdsObject)
     _OBJECT* unit = createMainObject(world(), 1, 1, 300, 400);
     ASSERT_NE(unit, nullptr);
     unit->sOpsId = 55;
+    unit->sAnchorX = 4;
+    unit->sAnchorY = -8;
     objectWorld().opsIds.insert(55, unit);
     addGameEventForOpsId(kGameEventProductLeft, 55, 1, 3);
     addGameEventForOpsId(kGameEventProductLeft, 56, 1, 3);
     ASSERT_EQ(gameEvents().count(), 1);
     int32_t x = 0, y = 0;
     ASSERT_TRUE(getGameEventPos(gameEvents().events()[0], x, y));
-    EXPECT_EQ(x, 300);
-    EXPECT_EQ(y, 400);
+    EXPECT_EQ(x, 304) << "the object's map point: its position plus the anchor offset";
+    EXPECT_EQ(y, 392);
     unit->sOpsId = 0;  // the object no longer carries it
     EXPECT_FALSE(getGameEventPos(gameEvents().events()[0], x, y));
     EXPECT_TRUE(getGameEventPos(_GAMEEVENT{7, 8, -1, 2, 0, 0}, x, y));
