@@ -113,7 +113,8 @@ TEST(ToolWindow, DisplayWindowHidesOnACloseRequest)
 TEST(ToolWindow, AProgressItemDrawsItsBarOnTheFace)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    ASSERT_TRUE(acquireToolWindowDisplay()) << SDL_GetError();
+    if (!acquireToolWindowDisplay())
+        GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
     ASSERT_TRUE(registerWindowClass("progress", procedure, 0));
     const int32_t width = 440;
     const int32_t height = 86;
