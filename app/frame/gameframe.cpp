@@ -336,6 +336,8 @@ void drawFrame()
         drawChatLines();
     }
     LayoutConsoleWindows();
+    if (!g_levelInitPhase && IsDeveloperKeyMode() && !g_consoleView && !g_debuggerView)
+        DrawDevKeysNotice(gfx);
     DrawConsoleWindow();
     // The overlay last: the cursor and its previews stay over the panels and the console. An open
     // in-game menu lies over everything and draws the menu's cursor instead.

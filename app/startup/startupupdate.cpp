@@ -28,18 +28,27 @@ int64_t updaterWindowProc(platform::WindowHandle, uint32_t, uint64_t, int64_t)
     return 0;
 }
 
+bool hasDisplay()
+{
+    return &platform::messageBoxService() != &platform::headlessMessageBox();
+}
+
 }  // namespace
 
 CMessageBoxUpdaterUi::~CMessageBoxUpdaterUi()
 {
+    // The window goes before the display it was made on.
     if (m_window)
         platform::destroyToolWindow(m_window);
+    if (m_display)
+        platform::releaseToolWindowDisplay();
 }
 
 void CMessageBoxUpdaterUi::open()
 {
     if (m_window)
         return;
+    m_display = hasDisplay() && platform::acquireToolWindowDisplay();
     platform::registerWindowClass(kUpdaterWindowClass, &updaterWindowProc, 0);
     m_window = platform::createToolWindow(kUpdaterCaption, kUpdaterWindowClass, 200, 200, kUpdaterWindowWidth,
                                           kUpdaterWindowHeight, true);

@@ -29,11 +29,12 @@ struct StartupUpdateHooks {
 
 // The updater's face in the game: a small tool window of its own, made at the first status, whose
 // title is the updater's caption and the status text ("daltrix updater 1.0 - Updating feeds...")
-// and whose progress item (kUpdaterProgressItem) is the download's bar; it shows on the display
-// when the display is already up (the start-up update runs before the game's window, so there it
-// keeps its state without a face), and progress also goes to the log every ten per cent. The
-// question goes to the message box service with the updater's caption and the offer's labels;
-// without a display (the headless box) the answer is Cancel. The window goes with the object.
+// and whose progress item (kUpdaterProgressItem) is the download's bar, drawn on the window's face.
+// Where the program has a display (its message boxes are not the headless ones) the window brings
+// the display up for itself, since the start-up update runs before the game's window, and takes it
+// down with the window; progress also goes to the log every ten per cent. The question goes to the
+// message box service with the updater's caption and the offer's labels; without a display (the
+// headless box) the window has no face and the answer is Cancel. The window goes with the object.
 inline constexpr int32_t kUpdaterProgressItem = 1102;
 inline constexpr int32_t kUpdaterWindowWidth = 440;
 inline constexpr int32_t kUpdaterWindowHeight = 86;
@@ -57,6 +58,7 @@ private:
 
     int32_t m_lastPercent = -1;
     platform::WindowHandle m_window = 0;
+    bool m_display = false;  // this object brought the display up and takes it down again
 };
 
 // The updater's settings from the settings file, the master setting and the update switches.

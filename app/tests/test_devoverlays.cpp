@@ -2,7 +2,9 @@
 // title, the fog grid, the resource networks, the line-of-fire side views and cell markers, the
 // panel-frame overlay over the route map, the pipe test and the route-agent command names.
 #include "app/devtools/devoverlays.h"
+#include "app/view/hudframe.h"
 #include "app/view/viewposition.h"
+#include "gfx/fonts/font.h"
 #include "behaviour/tests/objectdrawworld.h"
 #include "gfx/sprites/puregfxlist.h"
 #include "hud/guiframe.h"
@@ -120,6 +122,44 @@ TEST_F(DevOverlaysOnTheNullDevice, VertexCacheTextsOfTheCachesThatExist)
     EXPECT_EQ(texts[1].x, 400);
     ASSERT_EQ(api.vcp_create(1, 100), 0);
     EXPECT_EQ(VertexCacheTexts(api, 800)[1].x, 200) << "VCP_MAPSHAPE_STATIC at a quarter";
+}
+
+// The developer-keys notice: a grey bar over the top 50 pixels, then its text centred on the
+// screen's middle and on y = 20 (with 8-pixel columns the 20 characters take 160 pixels; the font's
+// 8-pixel glyphs make a line 9 high), or starting there without a font.
+TEST_F(DevOverlaysOnTheNullDevice, TheDeveloperKeysNoticeIsCentredAtTheTop)
+{
+    CPureGfxList glyphs;
+    glyphs.setAt('d', pureGfx_new(2, 6, 8));
+    pureGfx_compress(glyphs.getAt('d'));
+    CFont font;
+    font.setGlyphs(&glyphs);
+    font.setFixedWidth(8);
+    struct Case {
+        const CFont* font;
+        int32_t x;
+        int32_t expectedX;
+        int32_t expectedY;
+    };
+    for (const Case& c : {Case{&font, 320, 240, 16}, Case{&font, 80, 0, 16}, Case{nullptr, 320, 320, 20}}) {
+        const DevKeysNoticePlace place = DevKeysNoticeAt(c.font, c.x);
+        EXPECT_EQ(place.x, c.expectedX) << c.x;
+        EXPECT_EQ(place.y, c.expectedY) << c.x;
+    }
+
+    const int32_t screenWidth = g_screenWidth;
+    g_screenWidth = 800;
+    engine->beginPipe();
+    DrawDevKeysNotice(*engine);
+    std::vector<int32_t> opcodes;
+    for (const CGfxPipeCmd* cmd : engine->pipe())
+        if (cmd->sOpcode == GFXOP_DRAWRECT || cmd->sOpcode == GFXOP_DRAWTEXT)
+            opcodes.push_back(cmd->sOpcode);
+    engine->endPipe();
+    engine->clearPipe();
+    g_screenWidth = screenWidth;
+    EXPECT_EQ(opcodes, (std::vector<int32_t>{GFXOP_DRAWRECT, GFXOP_DRAWTEXT}));
+    EXPECT_EQ(engine->effectMode(), 0u);
 }
 
 TEST_F(DevOverlaysOnTheNullDevice, OverlaysDrawOnlyWhenSwitchedOn)

@@ -5,10 +5,13 @@
 #include "app/startup/startupupdate.h"
 #include "app/tests/apptestfolder.h"
 #include "net/inet.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/window/toolwindow.h"
 #include "zqgen_lib/messaging/messagebus.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -138,6 +141,37 @@ TEST(StartupUpdateTest, TheUpdaterWindowShowsStatusAndProgress)
         EXPECT_EQ(platform::dialogItemPosition(window, kUpdaterProgressItem), 50);
     }
     EXPECT_FALSE(platform::windowExists(window));
+}
+
+// With a display (message boxes that are not the headless ones) the window brings the display up
+// for itself, draws the download's bar on its face and takes the display down with it.
+TEST(StartupUpdateTest, OnADisplayTheUpdaterWindowDrawsTheBar)
+{
+    struct AnsweringBox : platform::IMessageBoxService {
+        int32_t show(const platform::MessageBoxRequest&) override { return platform::kIdCancel; }
+    } box;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const bool displayBefore = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    platform::setMessageBoxService(&box);
+    {
+        CMessageBoxUpdaterUi ui;
+        ui.status("0 / 1024 KB");
+        ui.progress(0);
+        const platform::ItemRect frame = platform::progressItemFrame(kUpdaterWindowWidth, kUpdaterWindowHeight);
+        const int32_t x = frame.x + frame.width / 2 + 4;
+        const int32_t y = frame.y + frame.height / 2;
+        if (!platform::toolWindowPixel(ui.window(), x, y)) {
+            platform::setMessageBoxService(nullptr);
+            GTEST_SKIP() << "no offscreen video driver";
+        }
+        EXPECT_EQ(platform::toolWindowPixel(ui.window(), x, y), platform::kProgressFrame);
+        ui.status("768 / 1024 KB");
+        ui.progress(75);
+        EXPECT_EQ(platform::toolWindowPixel(ui.window(), x, y), platform::kProgressBar);
+        EXPECT_EQ(platform::windowTitle(ui.window()), std::string(kUpdaterCaption) + " - 768 / 1024 KB");
+    }
+    platform::setMessageBoxService(nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, displayBefore) << "the display goes with the window";
 }
 
 TEST(StartupUpdateTest, OnlineChecksZeroSwitchesTheUpdateOff)

@@ -14,6 +14,7 @@
 #include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
 #include "gfx/engine/gfxengine.h"
+#include "gfx/fonts/font.h"
 #include "gui/text/contentbm.h"
 #include "gui/text/hudscreen.h"
 #include "hud/cacheviewer.h"
@@ -28,6 +29,8 @@
 #include "objects/world/objectworld.h"
 #include "sound/soundcalls.h"
 
+
+#include <cstring>
 
 namespace zq {
 
@@ -176,6 +179,30 @@ void DrawHudTextureStats(CGfxEngine& gfx)
     gfx.setPureGfxEffect(0x20000000, 1);
     gfx.drawText(gfx.printTextureStats().c_str(), 200, 10);
     gfx.setPureGfxEffect(0, 0);
+}
+
+void DrawDevKeysNotice(CGfxEngine& gfx)
+{
+    gfx.setBlendFx(0x70);
+    gfx.setColor(0xFF808080);
+    gfx.drawRect(0, 0, g_screenWidth - 1, 49);
+    const CFont* font = g_contentStyle.fonts[3];
+    gfx.setFont(font);
+    gfx.setColor(0xFFFFFFFF);
+    gfx.setBlendFx(4);
+    gfx.setPureGfxEffect(GFXFX_OUTLINEDTEXT, 1);
+    const DevKeysNoticePlace place = DevKeysNoticeAt(font, g_screenWidth / 2);
+    gfx.drawText(kDevKeysNotice, place.x, place.y);
+    gfx.setPureGfxEffect(0, 0);
+}
+
+DevKeysNoticePlace DevKeysNoticeAt(const CFont* font, int32_t x)
+{
+    constexpr int32_t kCentreY = 20;
+    if (!font)
+        return {x, kCentreY};
+    const int32_t width = font->getTextWidth(int32_t(std::strlen(kDevKeysNotice)), kDevKeysNotice);
+    return {x - width / 2, kCentreY - font->getLineHeight() / 2};
 }
 
 void ResetHudPanels()

@@ -58,6 +58,12 @@ TEST(ToolWindow, DialogItemsAndFilters)
 
 #include <SDL.h>
 
+#include <thread>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 TEST(ToolWindow, DisplayWindowHidesOnACloseRequest)
@@ -99,6 +105,60 @@ TEST(ToolWindow, DisplayWindowHidesOnACloseRequest)
 
     destroyToolWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The progress item on the display: a bar across the bottom of the grey face that fills from the
+// left with the position, and hides below 0. Drawing takes the display's own memory for the face,
+// so bringing the display up and down again leaves nothing behind for the leak check.
+TEST(ToolWindow, AProgressItemDrawsItsBarOnTheFace)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!acquireToolWindowDisplay())
+        GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
+    ASSERT_TRUE(registerWindowClass("progress", procedure, 0));
+    const int32_t width = 440;
+    const int32_t height = 86;
+    const WindowHandle w = createToolWindow("Update", "progress", 0, 0, width, height, true);
+    ASSERT_NE(w, 0u);
+
+    const ItemRect frame = progressItemFrame(width, height);
+    const int32_t y = frame.y + frame.height / 2;
+    const int32_t inside = frame.width - 2;
+    // The colour at a quarter, a half and three quarters of the bar's inside.
+    const int32_t at[] = {frame.x + 1 + inside / 4, frame.x + 1 + inside / 2, frame.x + 1 + inside * 3 / 4};
+    struct Case {
+        int32_t position;
+        uint32_t expected[3];
+    };
+    const Case cases[] = {
+        {0, {kProgressFrame, kProgressFrame, kProgressFrame}},
+        {40, {kProgressBar, kProgressFrame, kProgressFrame}},
+        {60, {kProgressBar, kProgressBar, kProgressFrame}},
+        {100, {kProgressBar, kProgressBar, kProgressBar}},
+        {250, {kProgressBar, kProgressBar, kProgressBar}},
+        {-1, {kToolWindowFace, kToolWindowFace, kToolWindowFace}},
+    };
+    for (const Case& c : cases) {
+        sendDialogItemMessage(w, 1102, kMsgProgressSetPos, uint64_t(int64_t(c.position)), 0);
+        EXPECT_EQ(toolWindowPixel(w, 2, 2).value_or(0), kToolWindowFace) << c.position;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(toolWindowPixel(w, at[k], y).value_or(0), c.expected[k]) << c.position << " at " << at[k];
+    }
+    EXPECT_FALSE(toolWindowPixel(w, width, 0).has_value());
+
+    // Another thread neither draws on the window nor reads its face.
+    std::thread([&] {
+        sendDialogItemMessage(w, 1102, kMsgProgressSetPos, 100, 0);
+        EXPECT_FALSE(toolWindowPixel(w, at[0], y).has_value());
+    }).join();
+    EXPECT_EQ(dialogItemPosition(w, 1102).value_or(-2), 100);
+    EXPECT_EQ(toolWindowPixel(w, at[0], y).value_or(0), kToolWindowFace);
+
+    destroyToolWindow(w);
+    releaseToolWindowDisplay();
+#ifdef __SANITIZE_ADDRESS__
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 #include <SDL.h>
 
-
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,16 @@ WindowHandle createToolWindow(const std::string& title, const std::string& class
     const WindowHandle handle = r.nextHandle++;
     r.windows[handle] = window;
     return handle;
+}
+
+bool acquireToolWindowDisplay()
+{
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void releaseToolWindowDisplay()
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void destroyToolWindow(WindowHandle window)
@@ -197,6 +208,57 @@ void setWindowTitle(WindowHandle window, const std::string& title)
         SDL_SetWindowTitle(w->sdlWindow, title.c_str());
 }
 
+namespace {
+
+// The window's surface in the display's own memory. Left to itself SDL may back a window surface
+// with a texture of an accelerated renderer: that loads the OpenGL driver for a grey rectangle, and
+// as the video subsystem unloads the driver again at its end, the driver's allocations stay behind
+// under addresses no module owns any more (the leak check's "<unknown module>"). The hint is read
+// when the display's first window surface is made, so it is set around that call only.
+SDL_Surface* plainWindowSurface(SDL_Window* window)
+{
+    const char* previous = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    const std::string saved = previous ? previous : "";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (previous)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, saved.c_str());
+    else
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return surface;
+}
+
+// The window's face on the display: a grey area with the progress item as a bar across the bottom
+// (a position below 0 hides it).
+void drawFace(SDL_Window* window, std::optional<int32_t> percent)
+{
+    SDL_Surface* surface = plainWindowSurface(window);
+    if (!surface)
+        return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kToolWindowFace >> 16, (kToolWindowFace >> 8) & 0xFF,
+                                              kToolWindowFace & 0xFF));
+    if (percent && *percent >= 0) {
+        const ItemRect place = progressItemFrame(surface->w, surface->h);
+        const SDL_Rect frame{place.x, place.y, place.width, place.height};
+        SDL_FillRect(surface, &frame,
+                     SDL_MapRGB(surface->format, kProgressFrame >> 16, (kProgressFrame >> 8) & 0xFF, kProgressFrame & 0xFF));
+        const SDL_Rect bar{frame.x + 1, frame.y + 1, std::max(0, frame.w - 2) * std::min(*percent, 100) / 100,
+                           frame.h - 2};
+        SDL_FillRect(surface, &bar,
+                     SDL_MapRGB(surface->format, kProgressBar >> 16, (kProgressBar >> 8) & 0xFF, kProgressBar & 0xFF));
+    }
+    SDL_UpdateWindowSurface(window);
+}
+
+}  // namespace
+
+ItemRect progressItemFrame(int32_t width, int32_t height)
+{
+    const int32_t margin = 8;
+    const int32_t barHeight = std::max(4, height / 5);
+    return ItemRect{margin, height - margin - barHeight, std::max(0, width - 2 * margin), barHeight};
+}
+
 void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, uint64_t wParam, int64_t)
 {
     Registry& r = registry();
@@ -204,8 +266,31 @@ void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, 
     const auto w = findWindow(dialog);
     if (!w)
         return;
-    if (message == kMsgProgressSetPos)
+    if (message == kMsgProgressSetPos) {
         w->itemPositions[item] = int32_t(wParam);
+        // Only the thread that made the window draws on it.
+        if (w->sdlWindow && w->owner == std::this_thread::get_id() && !displayConnectionLost())
+            drawFace(w->sdlWindow, int32_t(wParam));
+    }
+}
+
+std::optional<uint32_t> toolWindowPixel(WindowHandle window, int32_t x, int32_t y)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto w = findWindow(window);
+    if (!w || !w->sdlWindow || w->owner != std::this_thread::get_id())
+        return std::nullopt;
+    SDL_Surface* surface = plainWindowSurface(w->sdlWindow);
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+        return std::nullopt;
+    uint32_t value = 0;
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+    std::memcpy(&value, row + size_t(x) * surface->format->BytesPerPixel,
+                std::min<size_t>(sizeof value, surface->format->BytesPerPixel));
+    Uint8 red = 0, green = 0, blue = 0;
+    SDL_GetRGB(value, surface->format, &red, &green, &blue);
+    return (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
 }
 
 std::optional<int32_t> dialogItemPosition(WindowHandle dialog, int32_t item)

@@ -24,6 +24,12 @@ inline constexpr uint32_t kMsgProgressSetPos = 0x0402;  // PBM_SETPOS: wParam is
 bool registerWindowClass(const std::string& className, WindowProc procedure, uint32_t style);
 bool isWindowClassRegistered(const std::string& className);
 
+// Brings up the display for tool windows made from now on (SDL's video subsystem) when it is not
+// up yet; false when there is none. Each successful call is matched by releaseToolWindowDisplay,
+// after the windows made on it are destroyed.
+bool acquireToolWindowDisplay();
+void releaseToolWindowDisplay();
+
 // Creates a window of a registered class with a client area of width x height at (x, y); 0 when the
 // class is unknown or SDL cannot make the window.
 WindowHandle createToolWindow(const std::string& title, const std::string& className, int32_t x, int32_t y,
@@ -42,8 +48,26 @@ int64_t sendWindowMessage(WindowHandle window, uint32_t message, uint64_t wParam
 // Handles what waits for the window: a close request of the display hides it.
 void pumpWindowMessages(WindowHandle window);
 
-// Gives a message to an item (control id) of a dialog window; the item keeps what it was told.
+// Gives a message to an item (control id) of a dialog window; the item keeps what it was told. On
+// the display, when the window's own thread sends it, a progress item shows as a bar across the
+// bottom of the window's grey face (a position below 0 hides it).
 void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, uint64_t wParam, int64_t lParam);
+// The colours of a tool window's face (0xRRGGBB) and where its progress bar lies in a face of the
+// given size: a frame whose inside, one pixel in, fills from the left by the position in per cent.
+inline constexpr uint32_t kToolWindowFace = 0xD4D0C8;
+inline constexpr uint32_t kProgressFrame = 0x808080;
+inline constexpr uint32_t kProgressBar = 0x000080;
+struct ItemRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+ItemRect progressItemFrame(int32_t width, int32_t height);
+// The colour (0xRRGGBB) of one pixel of the window's face on the display; nothing for a window
+// without a face, another thread's window or a point outside.
+std::optional<uint32_t> toolWindowPixel(WindowHandle window, int32_t x, int32_t y);
+
 // The position a progress item was last set to; nothing when it was never set.
 std::optional<int32_t> dialogItemPosition(WindowHandle dialog, int32_t item);
 
