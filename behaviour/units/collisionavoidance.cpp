@@ -25,6 +25,9 @@ namespace zq {
 
 namespace {
 
+// Tests compare the look with the plain one that predicts every candidate passing the cheap tests.
+bool g_everyPrediction = false;
+
 int32_t wholeDistance(const _OBJECT& a, const _OBJECT& b)
 {
     const int32_t dx = int32_t(objectMapX(b)) - int32_t(objectMapX(a));
@@ -97,13 +100,17 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoic
         return;
     else if (!isAheadAndNotHeadOn(unit, o))
         return;
+    // Once a unit to yield to is chosen, o can change the choice only with a lower cap; without
+    // one its prediction would change nothing.
+    const float half = o.fWantedSpeed * 0.5f;
+    if (choice.yieldTo && !(half < choice.best) && !g_everyPrediction)
+        return;
     // The prediction costs most: the cheap reasons to leave o go first.
     if (yieldsTo(o, unit) || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || do_obj_isNearDestination(&o) ||
         !forecast.willCollideWith(o))
         return;
     // Half the speed of the slowest unit it would hit; a unit that has way over this one holds the
     // cap at 0 (the minimum speed then).
-    const float half = o.fWantedSpeed * 0.5f;
     if (half < choice.best || !choice.yieldTo) {
         choice.best = std::min(choice.best, half);
         choice.yieldTo = &o;
@@ -354,6 +361,11 @@ void lookAround(_OBJECT& unit)
 }
 
 }  // namespace
+
+void setAvoidanceEveryPrediction(bool on)
+{
+    g_everyPrediction = on;
+}
 
 void do_obj_avoidCollisions(_OBJECT* object)
 {
