@@ -83,15 +83,21 @@ struct YieldChoice {
     const _OBJECT* yieldTo = nullptr;
 };
 
-// unitRadius: the unit's own column 25, read once per look.
-void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoice& choice, UnitForecast& forecast)
+// unitRadius: the unit's own column 25, read once per look; widestReach: it plus the largest
+// column 25 of any type.
+void weigh(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _OBJECT& o, YieldChoice& choice,
+           UnitForecast& forecast)
 {
     if ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o.lObjAttribs2 & kAttr2NoMutualAvoidance))
         return;
     if (std::abs(int32_t(unit.sHeight) - int32_t(o.sHeight)) >= kAvoidHeightDifference)
         return;
+    // Most units around lie beyond what any type reaches: their type is not read.
+    const int32_t distance = wholeDistance(unit, o);
+    if (distance > widestReach)
+        return;
     const int32_t reach = unitRadius + typeLong(o.sGroup, kColAvoidRadius);
-    if (wholeDistance(unit, o) > reach)
+    if (distance > reach)
         return;
     // The maximum speed ranks the units: the faster type has way.
     if (unit.sMaxSpeed < o.sMaxSpeed)
@@ -344,11 +350,12 @@ void lookAround(_OBJECT& unit)
         unit.lObjAttribs3 &= ~kAttr3LimitB;
     YieldChoice choice;
     const int32_t unitRadius = typeLong(unit.sGroup, kColAvoidRadius);
+    const int64_t widestReach = int64_t(unitRadius) + largestAvoidRadius();
     // The unit does not change until it turns aside, after the last prediction.
     UnitForecast forecast(unit);
     for (const _OBJECT* o : near)
         if (o != &unit)
-            weigh(unit, unitRadius, *o, choice, forecast);
+            weigh(unit, unitRadius, widestReach, *o, choice, forecast);
     turnAsideFromHeadOn(unit, near, forecast);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
