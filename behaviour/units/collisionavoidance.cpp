@@ -125,8 +125,9 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _
 }
 
 // Two units of equal rank driving straight at each other: neither gives way by the rule above, so
-// each turns aside over a point off its way and they pass each other.
-bool isHeadOnPair(const _OBJECT& unit, const _OBJECT& o)
+// each turns aside over a point off its way and they pass each other. unitRadius and widestReach as
+// for weigh.
+bool isHeadOnPair(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _OBJECT& o)
 {
     if (unit.sMaxSpeed != o.sMaxSpeed || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
         return false;
@@ -137,8 +138,11 @@ bool isHeadOnPair(const _OBJECT& unit, const _OBJECT& o)
     // Closing on each other, the two must turn before the next look: they are seen as far ahead
     // as both drive until then.
     const float closing = (std::max(unit.fSpeed, 0.0f) + std::max(o.fSpeed, 0.0f)) * kHeadOnLookAheadSeconds;
-    const float reach = float(typeLong(unit.sGroup, kColAvoidRadius) + typeLong(o.sGroup, kColAvoidRadius)) + closing;
-    if (float(wholeDistance(unit, o)) > reach)
+    const float distance = float(wholeDistance(unit, o));
+    if (distance > float(widestReach) + closing)
+        return false;
+    const float reach = float(unitRadius + typeLong(o.sGroup, kColAvoidRadius)) + closing;
+    if (distance > reach)
         return false;
     return CDirection32::dirDiff32(directionTo(unit, o), unit.sDriveDirection) <= kAvoidHeadOnLimit &&
            CDirection32::dirDiff32(directionTo(o, unit), o.sDriveDirection) <= kAvoidHeadOnLimit;
@@ -281,14 +285,15 @@ bool turnAside(_OBJECT& unit, const _OBJECT& o, const std::vector<_OBJECT*>& nea
 // The unit turns aside from the nearest unit coming head-on that it would hit. It keeps looking
 // while it turns aside: a unit it meets head-on on its detour (one that turned aside toward it, or
 // the same one when its point does not clear it) makes it turn aside again from where it is.
-void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near, UnitForecast& forecast)
+void turnAsideFromHeadOn(_OBJECT& unit, int32_t unitRadius, int64_t widestReach, const std::vector<_OBJECT*>& near,
+                         UnitForecast& forecast)
 {
     if (!(unit.fWantedSpeed > 0.0f))
         return;
     const _OBJECT* nearest = nullptr;
     int32_t nearestDistance = 0;
     for (const _OBJECT* o : near) {
-        if (o == &unit || !isHeadOnPair(unit, *o))
+        if (o == &unit || !isHeadOnPair(unit, unitRadius, widestReach, *o))
             continue;
         const int32_t d = wholeDistance(unit, *o);
         if ((!nearest || d < nearestDistance) && forecast.willCollideWith(*o)) {
@@ -356,7 +361,7 @@ void lookAround(_OBJECT& unit)
     for (const _OBJECT* o : near)
         if (o != &unit)
             weigh(unit, unitRadius, widestReach, *o, choice, forecast);
-    turnAsideFromHeadOn(unit, near, forecast);
+    turnAsideFromHeadOn(unit, unitRadius, widestReach, near, forecast);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
     const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);
