@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -179,10 +178,11 @@ bool wayOf(const _OBJECT& object, bool behindDetour, Way& way)
     return true;
 }
 
-// How far the unit keeps from the units around it on its way to (px, py), less both collision
-// radii (below 0: it would touch one), each going on along its way at its speed while the unit
-// drives there. Units that do not avoid each other and those of another height do not count.
-float legClearance(const _OBJECT& unit, float px, float py, const std::vector<_OBJECT*>& near)
+// Whether the unit keeps clear of the units around it on its way to (px, py): no unit comes nearer
+// than both collision radii, each going on along its way at its speed while the unit drives there.
+// Units that do not avoid each other and those of another height do not count. The first unit it
+// would touch answers.
+bool keepsClearOnLeg(const _OBJECT& unit, float px, float py, const std::vector<_OBJECT*>& near)
 {
     const float ux = objectMapX(unit);
     const float uy = objectMapY(unit);
@@ -191,12 +191,11 @@ float legClearance(const _OBJECT& unit, float px, float py, const std::vector<_O
     const float length = std::sqrt(lx * lx + ly * ly);
     const float speed = std::max(unit.fSpeed, 0.0f);
     if (!(length > 0.0f) || !(speed > 0.0f))
-        return 0.0f;
+        return true;
     const float time = length / speed;
     const float vx = lx / length * speed;
     const float vy = ly / length * speed;
     const float radius = float(typeLong(unit.sGroup, kColCollisionRadius));
-    float clearance = std::numeric_limits<float>::max();
     for (const _OBJECT* o : near) {
         if (o == &unit || ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o->lObjAttribs2 & kAttr2NoMutualAvoidance)) ||
             std::abs(int32_t(unit.sHeight) - int32_t(o->sHeight)) >= kAvoidHeightDifference)
@@ -216,9 +215,10 @@ float legClearance(const _OBJECT& unit, float px, float py, const std::vector<_O
         const float moved = mx * mx + my * my;
         const float t = moved > 0.0f ? std::clamp(-(rx * mx + ry * my) / moved, 0.0f, time) : 0.0f;
         const float nearest = std::hypot(rx + mx * t, ry + my * t);
-        clearance = std::min(clearance, nearest - radius - float(typeLong(o->sGroup, kColCollisionRadius)));
+        if (nearest - radius - float(typeLong(o->sGroup, kColCollisionRadius)) < 0.0f)
+            return false;
     }
-    return clearance;
+    return true;
 }
 
 // Turns the unit aside from o (again, instead of a detour in progress); false when neither side is
@@ -271,7 +271,7 @@ bool turnAside(_OBJECT& unit, const _OBJECT& o, const std::vector<_OBJECT*>& nea
         const float py = uy + way.dy * forward + ry * side * sign;
         if (!passable(ux, uy, px, py) || !passable(px, py, way.x, way.y))
             continue;
-        if (legClearance(unit, px, py, near) >= 0.0f)
+        if (keepsClearOnLeg(unit, px, py, near))
             return do_obj_turnDetour(unit, px, py);
         if (!found) {
             found = true;
