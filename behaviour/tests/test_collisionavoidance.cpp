@@ -282,9 +282,10 @@ TEST_F(AvoidanceTest, TheLookReachesAsFarAsTheWidestAvoidanceRadius)
 }
 
 // The look leaves out the predictions that cannot change its choice (a unit to yield to is chosen
-// and the candidate would not lower the cap). Dense lanes driving both ways at three ranks, looks
-// falling due at different ticks, speeds apart from the ranks, 80 ticks of movement: every unit's place, speeds, cap, yield
-// target and path step are the same tick by tick as with the plain look that predicts them all.
+// and the candidate would not lower the cap). Dense lanes driving both ways at two ranks, speeds
+// apart from the ranks, looks falling due at different ticks, 80 ticks of movement: every unit's
+// place, speeds, cap, yield target and path step are the same tick by tick as with the plain look
+// that predicts them all.
 TEST_F(AvoidanceTest, TheLookGivesWhatThePlainLookPredictingEveryCandidateGives)
 {
     struct State {
@@ -349,10 +350,7 @@ TEST_F(AvoidanceTest, TheLookGivesWhatThePlainLookPredictingEveryCandidateGives)
     EXPECT_GT(detoured, 10) << "units turn aside";
     ASSERT_EQ(fast.size(), plain.size());
     for (size_t i = 0; i < fast.size(); ++i)
-        ASSERT_TRUE(fast[i] == plain[i]) << "unit " << i % 60 << " at tick " << i / 60 << ": " << fast[i].x << " "
-                                         << plain[i].x << " " << fast[i].wanted << " " << plain[i].wanted << " "
-                                         << fast[i].cap << " " << plain[i].cap << " " << fast[i].yieldTarget << " "
-                                         << plain[i].yieldTarget;
+        ASSERT_TRUE(fast[i] == plain[i]) << "unit " << i % 60 << " at tick " << i / 60;
 }
 
 TEST_F(AvoidanceTest, AYieldingUnitIsCappedAtHalfTheSpeedOfTheUnitItWouldHit)
