@@ -139,7 +139,8 @@ void BM_AvoidanceTick(benchmark::State& state)
     // The avoidance's share of the tick: at most 1 ms.
     bench::reportBudget(state, 1.0);
 }
-BENCHMARK(BM_AvoidanceTick)->Unit(benchmark::kMicrosecond);
+// A fixed number of ticks, so that instruction counts (callgrind) compare between builds.
+BENCHMARK(BM_AvoidanceTick)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 // The neighbourhood query of one look alone: every unit within the radius of a driver in the
 // lanes; 512 the whole search radius, 60 what a look reads here (its column 25 plus the widest).

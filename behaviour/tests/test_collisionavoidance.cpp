@@ -281,6 +281,78 @@ TEST_F(AvoidanceTest, TheLookReachesAsFarAsTheWidestAvoidanceRadius)
     EXPECT_EQ(a->fWantedSpeed, 15.0f);
 }
 
+// The look leaves out the predictions that cannot change its choice (a unit to yield to is chosen
+// and the candidate would not lower the cap). Dense lanes driving both ways at two ranks, speeds
+// apart from the ranks, looks falling due at different ticks, 80 ticks of movement: every unit's
+// place, speeds, cap, yield target and path step are the same tick by tick as with the plain look
+// that predicts them all.
+TEST_F(AvoidanceTest, TheLookGivesWhatThePlainLookPredictingEveryCandidateGives)
+{
+    struct State {
+        float x, y, speed, wanted, cap;
+        uint32_t limited;
+        int16_t yieldTarget, pathIndex, pathCount;
+        bool operator==(const State&) const = default;
+    };
+    int32_t yielded = 0;
+    int32_t detoured = 0;
+    const auto run = [&](bool plain) {
+        setAvoidanceEveryPrediction(plain);
+        for (int16_t lane = 0; lane < 6; ++lane) {
+            const int32_t dx = lane % 2 == 0 ? 1 : -1;
+            for (int16_t slot = 0; slot < 10; ++slot) {
+                // Two ranks, speeds apart from the rank: a unit may find several it must yield to.
+                const auto rank = int16_t(40 + (slot % 2) * 5);
+                const auto speed = float(30 + (slot * 7 + lane) % 5 * 5);
+                _OBJECT* o = car(int16_t(1000 + slot * 30 + (lane % 3) * 13), int16_t(1000 + lane * 18), dx, 0,
+                                 speed, rank);
+                if (!o)
+                    continue;
+                o->lAvoidPhase = (lane * 10 + slot) * 37 % 500;
+                o->lObjAttribs2 &= ~kNoPathSpeedLimit;
+            }
+        }
+        std::vector<State> trace;
+        setGameTime(5000);
+        for (int32_t tick = 0; tick < 80; ++tick) {
+            const int32_t start = getGameTime();
+            advanceGameTime(kTick);
+            for (_OBJECT* o : made) {
+                do_obj_avoidCollisions(o);
+                MovCmdBuffer<64> queue;
+                queuePeriodicMovCmds(*o, queue.queue(), start, kTick);
+                applyMovementStep(*o, queue.queue(), kTick, start);
+                // The yield target of a unit that gives way, as the target's place in the scene: the
+                // object numbers differ between the runs.
+                const bool limited = (o->lObjAttribs3 & kAttr3LimitB) != 0;
+                const auto target = std::find_if(made.begin(), made.end(), [o, limited](const _OBJECT* t) {
+                    return limited && t->sObjNr == o->sYieldTarget;
+                });
+                trace.push_back({o->fSubX, o->fSubY, o->fSpeed, o->fWantedSpeed, o->fAvoidSpeedLimit,
+                                 o->lObjAttribs3 & kAttr3LimitB, int16_t(target - made.begin()), o->sPathIndex,
+                                 o->sPathCount});
+                yielded += (o->lObjAttribs3 & kAttr3LimitB) != 0;
+                detoured += do_obj_isDetouring(*o);
+            }
+        }
+        for (_OBJECT* o : made)
+            freeObjectPath(*o);
+        made.clear();
+        world().deleteAllObjects();
+        return trace;
+    };
+    const std::vector<State> plain = run(true);
+    yielded = 0;
+    detoured = 0;
+    const std::vector<State> fast = run(false);
+    setAvoidanceEveryPrediction(false);
+    EXPECT_GT(yielded, 100) << "units give way";
+    EXPECT_GT(detoured, 10) << "units turn aside";
+    ASSERT_EQ(fast.size(), plain.size());
+    for (size_t i = 0; i < fast.size(); ++i)
+        ASSERT_TRUE(fast[i] == plain[i]) << "unit " << i % 60 << " at tick " << i / 60;
+}
+
 TEST_F(AvoidanceTest, AYieldingUnitIsCappedAtHalfTheSpeedOfTheUnitItWouldHit)
 {
     const struct Case {

@@ -17,13 +17,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <vector>
 
 namespace zq {
 
 namespace {
+
+// Tests compare the look with the plain one that predicts every candidate passing the cheap tests.
+bool g_everyPrediction = false;
 
 int32_t wholeDistance(const _OBJECT& a, const _OBJECT& b)
 {
@@ -80,15 +82,21 @@ struct YieldChoice {
     const _OBJECT* yieldTo = nullptr;
 };
 
-// unitRadius: the unit's own column 25, read once per look.
-void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoice& choice, UnitForecast& forecast)
+// unitRadius: the unit's own column 25, read once per look; widestReach: it plus the largest
+// column 25 of any type.
+void weigh(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _OBJECT& o, YieldChoice& choice,
+           UnitForecast& forecast)
 {
     if ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o.lObjAttribs2 & kAttr2NoMutualAvoidance))
         return;
     if (std::abs(int32_t(unit.sHeight) - int32_t(o.sHeight)) >= kAvoidHeightDifference)
         return;
+    // Most units around lie beyond what any type reaches: their type is not read.
+    const int32_t distance = wholeDistance(unit, o);
+    if (distance > widestReach)
+        return;
     const int32_t reach = unitRadius + typeLong(o.sGroup, kColAvoidRadius);
-    if (wholeDistance(unit, o) > reach)
+    if (distance > reach)
         return;
     // The maximum speed ranks the units: the faster type has way.
     if (unit.sMaxSpeed < o.sMaxSpeed)
@@ -97,13 +105,17 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoic
         return;
     else if (!isAheadAndNotHeadOn(unit, o))
         return;
+    // Once a unit to yield to is chosen, o can change the choice only with a lower cap; without
+    // one its prediction would change nothing.
+    const float half = o.fWantedSpeed * 0.5f;
+    if (choice.yieldTo && !(half < choice.best) && !g_everyPrediction)
+        return;
     // The prediction costs most: the cheap reasons to leave o go first.
     if (yieldsTo(o, unit) || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || do_obj_isNearDestination(&o) ||
         !forecast.willCollideWith(o))
         return;
     // Half the speed of the slowest unit it would hit; a unit that has way over this one holds the
     // cap at 0 (the minimum speed then).
-    const float half = o.fWantedSpeed * 0.5f;
     if (half < choice.best || !choice.yieldTo) {
         choice.best = std::min(choice.best, half);
         choice.yieldTo = &o;
@@ -112,8 +124,9 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, const _OBJECT& o, YieldChoic
 }
 
 // Two units of equal rank driving straight at each other: neither gives way by the rule above, so
-// each turns aside over a point off its way and they pass each other.
-bool isHeadOnPair(const _OBJECT& unit, const _OBJECT& o)
+// each turns aside over a point off its way and they pass each other. unitRadius and widestReach as
+// for weigh.
+bool isHeadOnPair(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _OBJECT& o)
 {
     if (unit.sMaxSpeed != o.sMaxSpeed || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
         return false;
@@ -124,8 +137,11 @@ bool isHeadOnPair(const _OBJECT& unit, const _OBJECT& o)
     // Closing on each other, the two must turn before the next look: they are seen as far ahead
     // as both drive until then.
     const float closing = (std::max(unit.fSpeed, 0.0f) + std::max(o.fSpeed, 0.0f)) * kHeadOnLookAheadSeconds;
-    const float reach = float(typeLong(unit.sGroup, kColAvoidRadius) + typeLong(o.sGroup, kColAvoidRadius)) + closing;
-    if (float(wholeDistance(unit, o)) > reach)
+    const float distance = float(wholeDistance(unit, o));
+    if (distance > float(widestReach) + closing)
+        return false;
+    const float reach = float(unitRadius + typeLong(o.sGroup, kColAvoidRadius)) + closing;
+    if (distance > reach)
         return false;
     return CDirection32::dirDiff32(directionTo(unit, o), unit.sDriveDirection) <= kAvoidHeadOnLimit &&
            CDirection32::dirDiff32(directionTo(o, unit), o.sDriveDirection) <= kAvoidHeadOnLimit;
@@ -162,10 +178,11 @@ bool wayOf(const _OBJECT& object, bool behindDetour, Way& way)
     return true;
 }
 
-// How far the unit keeps from the units around it on its way to (px, py), less both collision
-// radii (below 0: it would touch one), each going on along its way at its speed while the unit
-// drives there. Units that do not avoid each other and those of another height do not count.
-float legClearance(const _OBJECT& unit, float px, float py, const std::vector<_OBJECT*>& near)
+// Whether the unit keeps clear of the units around it on its way to (px, py): no unit comes nearer
+// than both collision radii, each going on along its way at its speed while the unit drives there.
+// Units that do not avoid each other and those of another height do not count. The first unit it
+// would touch answers.
+bool keepsClearOnLeg(const _OBJECT& unit, float px, float py, const std::vector<_OBJECT*>& near)
 {
     const float ux = objectMapX(unit);
     const float uy = objectMapY(unit);
@@ -174,12 +191,11 @@ float legClearance(const _OBJECT& unit, float px, float py, const std::vector<_O
     const float length = std::sqrt(lx * lx + ly * ly);
     const float speed = std::max(unit.fSpeed, 0.0f);
     if (!(length > 0.0f) || !(speed > 0.0f))
-        return 0.0f;
+        return true;
     const float time = length / speed;
     const float vx = lx / length * speed;
     const float vy = ly / length * speed;
     const float radius = float(typeLong(unit.sGroup, kColCollisionRadius));
-    float clearance = std::numeric_limits<float>::max();
     for (const _OBJECT* o : near) {
         if (o == &unit || ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o->lObjAttribs2 & kAttr2NoMutualAvoidance)) ||
             std::abs(int32_t(unit.sHeight) - int32_t(o->sHeight)) >= kAvoidHeightDifference)
@@ -199,9 +215,10 @@ float legClearance(const _OBJECT& unit, float px, float py, const std::vector<_O
         const float moved = mx * mx + my * my;
         const float t = moved > 0.0f ? std::clamp(-(rx * mx + ry * my) / moved, 0.0f, time) : 0.0f;
         const float nearest = std::hypot(rx + mx * t, ry + my * t);
-        clearance = std::min(clearance, nearest - radius - float(typeLong(o->sGroup, kColCollisionRadius)));
+        if (nearest - radius - float(typeLong(o->sGroup, kColCollisionRadius)) < 0.0f)
+            return false;
     }
-    return clearance;
+    return true;
 }
 
 // Turns the unit aside from o (again, instead of a detour in progress); false when neither side is
@@ -254,7 +271,7 @@ bool turnAside(_OBJECT& unit, const _OBJECT& o, const std::vector<_OBJECT*>& nea
         const float py = uy + way.dy * forward + ry * side * sign;
         if (!passable(ux, uy, px, py) || !passable(px, py, way.x, way.y))
             continue;
-        if (legClearance(unit, px, py, near) >= 0.0f)
+        if (keepsClearOnLeg(unit, px, py, near))
             return do_obj_turnDetour(unit, px, py);
         if (!found) {
             found = true;
@@ -268,14 +285,15 @@ bool turnAside(_OBJECT& unit, const _OBJECT& o, const std::vector<_OBJECT*>& nea
 // The unit turns aside from the nearest unit coming head-on that it would hit. It keeps looking
 // while it turns aside: a unit it meets head-on on its detour (one that turned aside toward it, or
 // the same one when its point does not clear it) makes it turn aside again from where it is.
-void turnAsideFromHeadOn(_OBJECT& unit, const std::vector<_OBJECT*>& near, UnitForecast& forecast)
+void turnAsideFromHeadOn(_OBJECT& unit, int32_t unitRadius, int64_t widestReach, const std::vector<_OBJECT*>& near,
+                         UnitForecast& forecast)
 {
     if (!(unit.fWantedSpeed > 0.0f))
         return;
     const _OBJECT* nearest = nullptr;
     int32_t nearestDistance = 0;
     for (const _OBJECT* o : near) {
-        if (o == &unit || !isHeadOnPair(unit, *o))
+        if (o == &unit || !isHeadOnPair(unit, unitRadius, widestReach, *o))
             continue;
         const int32_t d = wholeDistance(unit, *o);
         if ((!nearest || d < nearestDistance) && forecast.willCollideWith(*o)) {
@@ -337,12 +355,13 @@ void lookAround(_OBJECT& unit)
         unit.lObjAttribs3 &= ~kAttr3LimitB;
     YieldChoice choice;
     const int32_t unitRadius = typeLong(unit.sGroup, kColAvoidRadius);
+    const int64_t widestReach = int64_t(unitRadius) + largestAvoidRadius();
     // The unit does not change until it turns aside, after the last prediction.
     UnitForecast forecast(unit);
     for (const _OBJECT* o : near)
         if (o != &unit)
-            weigh(unit, unitRadius, *o, choice, forecast);
-    turnAsideFromHeadOn(unit, near, forecast);
+            weigh(unit, unitRadius, widestReach, *o, choice, forecast);
+    turnAsideFromHeadOn(unit, unitRadius, widestReach, near, forecast);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
     const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);
@@ -354,6 +373,11 @@ void lookAround(_OBJECT& unit)
 }
 
 }  // namespace
+
+void setAvoidanceEveryPrediction(bool on)
+{
+    g_everyPrediction = on;
+}
 
 void do_obj_avoidCollisions(_OBJECT* object)
 {

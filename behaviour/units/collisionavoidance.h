@@ -36,6 +36,9 @@ inline constexpr uint32_t kBlockingGround = (1u << 25) | (1u << 31);
 
 // One avoidance step of the unit update (host and single play).
 void do_obj_avoidCollisions(_OBJECT* object);
+// Tests: the look predicts every candidate that passes the cheap tests, also those whose
+// prediction cannot change its choice (the plain look, to compare with).
+void setAvoidanceEveryPrediction(bool on);
 // The unit has path points and stands within 200 units of its destination (point 0).
 bool do_obj_isNearDestination(const _OBJECT* object);
 

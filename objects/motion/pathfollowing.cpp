@@ -428,15 +428,20 @@ void markCorner(const _OBJECT& object, const _vector2D& corner)
 
 }  // namespace
 
-bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, float& speed)
+namespace {
+
+// slowDownSearch over the path points already read. The speed control runs every 100 ms of every
+// moving object and of every collision prediction: the deceleration is read at the first marked
+// segment, most paths have none within the look-ahead.
+bool slowDownOnPath(const _OBJECT& object, const _vector2D* points, float x, float y, float lookAhead, float& speed)
 {
     const int32_t index = clampIndex(object);
-    const _vector2D* points = pathPoints(object);
     if (index < 1 || !points)
         return false;
     const _PATHSEGMENT* segments = pathSegments(object);
     const float maxSpeed = float(object.sMaxSpeed);
-    const float deceleration = typeFloat(object.sGroup, kColSpeedProfile, 1);
+    bool decelerationRead = false;
+    float deceleration = 0.0f;
     bool found = false;
     _vector2D at{};
     float running = distance({x, y}, points[index - 1]);
@@ -446,7 +451,13 @@ bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, fl
         if (running > lookAhead)
             break;
         const uint16_t mark = segments ? segments[k].flags : 0;
-        if (!(mark & (kSegmentTight | kSegmentMedium)) || deceleration <= 0.0f)
+        if (!(mark & (kSegmentTight | kSegmentMedium)))
+            continue;
+        if (!decelerationRead) {
+            deceleration = typeFloat(object.sGroup, kColSpeedProfile, 1);
+            decelerationRead = true;
+        }
+        if (deceleration <= 0.0f)
             continue;
         const float percent = typeFloat(object.sGroup, kColSpeedProfile, (mark & kSegmentTight) ? 4 : 3);
         const float corner = maxSpeed * percent / 100.0f;
@@ -463,6 +474,13 @@ bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, fl
     return found;
 }
 
+}  // namespace
+
+bool slowDownSearch(const _OBJECT& object, float x, float y, float lookAhead, float& speed)
+{
+    return slowDownOnPath(object, pathPoints(object), x, y, lookAhead, speed);
+}
+
 void do_obj_speedControl(_OBJECT& object, int32_t /*gameTime*/)
 {
     if (object.lObjAttribs2 & kAttr2NoPathSpeedLimit)
@@ -471,7 +489,7 @@ void do_obj_speedControl(_OBJECT& object, int32_t /*gameTime*/)
     if (object.sPathIndex <= 0 || !points)
         return;
     float limit = kNoLimit;
-    if (!slowDownSearch(object, object.fSubX, object.fSubY, kLookAhead, limit))
+    if (!slowDownOnPath(object, points, object.fSubX, object.fSubY, kLookAhead, limit))
         limit = kNoLimit;
     const float dx = float(truncateToLong(points[0].x - object.fSubX));
     const float dy = float(truncateToLong(points[0].y - object.fSubY));
