@@ -67,8 +67,9 @@ void logBlockHashes(const char* side, int32_t tick)
     dbgLog("%s\n", line.c_str());
 }
 
-// With the dumps on: every block but the objects' in hexadecimal, then the objects as text, each
-// line headed "[dump] <side> <tick>", for a diff of the host's and a client's log.
+// With the dumps on: every block but the objects' in hexadecimal (rows of 32 bytes named by their
+// offset, rows of zeros left out), then the objects as text, each line headed "[dump] <side> <tick>",
+// for a diff of the host's and a client's log.
 void logStateDump(const char* side, int32_t tick)
 {
     if (!g_hashDumps)
@@ -78,6 +79,12 @@ void logStateDump(const char* side, int32_t tick)
         if (block.name == "[chunks]")
             continue;
         for (size_t at = 0; at < block.bytes.size(); at += 32) {
+            // A row of zeros is left out (the grids are mostly empty): the dump stays small enough
+            // for a host to write while its players wait for its answers.
+            const auto row = block.bytes.begin() + std::ptrdiff_t(at);
+            const auto rowEnd = block.bytes.begin() + std::ptrdiff_t(std::min(block.bytes.size(), at + 32));
+            if (std::all_of(row, rowEnd, [](uint8_t byte) { return byte == 0; }))
+                continue;
             std::string line = head + block.name + " " + std::to_string(at) + ":";
             char byte[4];
             for (size_t i = at; i < std::min(block.bytes.size(), at + 32); ++i) {
