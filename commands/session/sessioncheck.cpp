@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -328,10 +329,11 @@ void sessionHashStep(CNetMsgLayer& layer)
     dbgLog("[hash] host tick %d hash %016" PRIx64 " nets %08x\n%s", int(tick), state, unsigned(networks),
            resNetworksTableText().c_str());
     logBlockHashes("host", tick);
-    // A host alone compares with nobody: its dumps wait for a player.
+    // A host alone compares with nobody: its dumps wait for a player in its game (one still in the
+    // lobby compares nothing, and a host busy with dumps would keep the next joiner waiting).
     bool others = false;
     for (int32_t slot = 1; slot < kNetPlayerSlots; ++slot)
-        others = others || session.players[size_t(slot)].bSlotUsed;
+        others = others || (session.players[size_t(slot)].bSlotUsed && session.players[size_t(slot)].bClientReady);
     if (others)
         logStateDump("host", tick);
     NetMsg<NETMSG_STATEHASH> msg;
