@@ -7,6 +7,7 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgsessioncheck.h"
+#include "commands/session/sharedstate.h"
 #include "map/savegame/objectchunks.h"
 #include "map/savegame/savegame.h"
 #include "objects/world/objectworld.h"
@@ -16,6 +17,7 @@
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace zq {
@@ -68,7 +70,12 @@ void logBlockHashes(const char* side, int32_t tick)
     dbgLog("%s\n", line.c_str());
 }
 
-// With the dumps on: every block but the objects' in hexadecimal (rows of 32 bytes named by their
+bool layer_isHost(const char* side)
+{
+    return std::strcmp(side, "host") == 0;
+}
+
+// With the dumps on: the shared state's lines ("[shared] ..."), every block but the objects' in hexadecimal (rows of 32 bytes named by their
 // offset, rows of zeros left out), then the objects as text, each line headed "[dump] <side> <tick>",
 // for a diff of the host's and a client's log.
 void logStateDump(const char* side, int32_t tick)
@@ -94,6 +101,14 @@ void logStateDump(const char* side, int32_t tick)
             }
             dbgLog("%s\n", line.c_str());
         }
+    }
+    const bool host = layer_isHost(side);
+    const std::string shared = sharedStateText(host);
+    for (size_t from = 0, end = 0; from < shared.size(); from = end + 1) {
+        end = shared.find('\n', from);
+        if (end == std::string::npos)
+            end = shared.size();
+        dbgLog("%s[shared] %s\n", head.c_str(), shared.substr(from, end - from).c_str());
     }
     const std::string objects = sm_dumpObjectWorld();
     size_t from = 0;
@@ -141,13 +156,15 @@ void clientStateHash(NetMsgContext& ctx)
     if (!netmsgReadReceived(ctx, msg) || !levelRunning())
         return;
     const uint32_t networks = resNetworksTableHash();
-    const uint64_t state = sm_stateHash();
-    const uint64_t hostState = uint64_t(uint32_t(msg.stateLow)) | (uint64_t(uint32_t(msg.stateHigh)) << 32);
+    const uint64_t shared = sharedStateHash(false);
+    // The message's state is the host's shared state; the whole state is logged for the blocks.
+    const uint64_t hostShared = uint64_t(uint32_t(msg.stateLow)) | (uint64_t(uint32_t(msg.stateHigh)) << 32);
     const bool netsEqual = networks == uint32_t(msg.networks);
-    dbgLog("[hash] client tick %d (own %d) hash %016" PRIx64 " nets %08x host hash %016" PRIx64
-           " nets %08x: networks %s, state %s\n",
-           int(msg.tick), int(sessionLevelTick(ctx.layer)), state, unsigned(networks), hostState,
-           unsigned(uint32_t(msg.networks)), netsEqual ? "equal" : "DIFFER", state == hostState ? "equal" : "differs");
+    dbgLog("[hash] client tick %d (own %d) shared %016" PRIx64 " nets %08x host shared %016" PRIx64
+           " nets %08x: networks %s, shared state %s (whole state %016" PRIx64 ")\n",
+           int(msg.tick), int(sessionLevelTick(ctx.layer)), shared, unsigned(networks), hostShared,
+           unsigned(uint32_t(msg.networks)), netsEqual ? "equal" : "DIFFER", shared == hostShared ? "equal" : "DIFFERS",
+           sm_stateHash());
     // A differing table is logged for the comparison; the client leaves only when a message of the
     // host's cannot be applied.
     if (!netsEqual)
@@ -164,8 +181,10 @@ void clientFrameStep(NetMsgContext& ctx)
     NetMsg<NETMSG_FRAMESTEP> msg;
     if (!netmsgReadReceived(ctx, msg) || !netmsgStepsFromHost(&ctx.layer) || netmsgLobbyOnly(&ctx.layer))
         return;
+    const int32_t clock = msg.clock;
+    const int32_t frameMs = msg.frameMs;
     if (g_hooks.frameStep)
-        g_hooks.frameStep(msg.clock, msg.frameMs);
+        g_hooks.frameStep(clock, frameMs);
     netmsgStopAfterMessage(&ctx.layer);
 }
 
@@ -326,8 +345,9 @@ void sessionHashStep(CNetMsgLayer& layer)
         return;  // the hashes start at the first whole period
     const uint32_t networks = resNetworksTableHash();
     const uint64_t state = sm_stateHash();
-    dbgLog("[hash] host tick %d hash %016" PRIx64 " nets %08x\n%s", int(tick), state, unsigned(networks),
-           resNetworksTableText().c_str());
+    const uint64_t shared = sharedStateHash(true);
+    dbgLog("[hash] host tick %d hash %016" PRIx64 " shared %016" PRIx64 " nets %08x\n%s", int(tick), state, shared,
+           unsigned(networks), resNetworksTableText().c_str());
     logBlockHashes("host", tick);
     // A host alone compares with nobody: its dumps wait for a player in its game (one still in the
     // lobby compares nothing, and a host busy with dumps would keep the next joiner waiting).
@@ -339,8 +359,8 @@ void sessionHashStep(CNetMsgLayer& layer)
     NetMsg<NETMSG_STATEHASH> msg;
     msg.tick = tick;
     msg.networks = int32_t(networks);
-    msg.stateLow = int32_t(uint32_t(state));
-    msg.stateHigh = int32_t(uint32_t(state >> 32));
+    msg.stateLow = int32_t(uint32_t(shared));
+    msg.stateHigh = int32_t(uint32_t(shared >> 32));
     netmsgWrite(layer, NetStream::Scheduled, msg);
 }
 
