@@ -17,7 +17,6 @@
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace zq {
@@ -70,12 +69,20 @@ void logBlockHashes(const char* side, int32_t tick)
     dbgLog("%s\n", line.c_str());
 }
 
-bool layer_isHost(const char* side)
+// The shared state as lines ("[shared] <side> <tick> <line>"), for a diff of the host's and a
+// client's log where their shared hashes differ.
+void logSharedState(const char* side, int32_t tick, bool host)
 {
-    return std::strcmp(side, "host") == 0;
+    const std::string shared = sharedStateText(host);
+    for (size_t from = 0, end = 0; from < shared.size(); from = end + 1) {
+        end = shared.find('\n', from);
+        if (end == std::string::npos)
+            end = shared.size();
+        dbgLog("[shared] %s %d %s\n", side, int(tick), shared.substr(from, end - from).c_str());
+    }
 }
 
-// With the dumps on: the shared state's lines ("[shared] ..."), every block but the objects' in hexadecimal (rows of 32 bytes named by their
+// With the dumps on: every block but the objects' in hexadecimal (rows of 32 bytes named by their
 // offset, rows of zeros left out), then the objects as text, each line headed "[dump] <side> <tick>",
 // for a diff of the host's and a client's log.
 void logStateDump(const char* side, int32_t tick)
@@ -101,14 +108,6 @@ void logStateDump(const char* side, int32_t tick)
             }
             dbgLog("%s\n", line.c_str());
         }
-    }
-    const bool host = layer_isHost(side);
-    const std::string shared = sharedStateText(host);
-    for (size_t from = 0, end = 0; from < shared.size(); from = end + 1) {
-        end = shared.find('\n', from);
-        if (end == std::string::npos)
-            end = shared.size();
-        dbgLog("%s[shared] %s\n", head.c_str(), shared.substr(from, end - from).c_str());
     }
     const std::string objects = sm_dumpObjectWorld();
     size_t from = 0;
@@ -170,6 +169,8 @@ void clientStateHash(NetMsgContext& ctx)
     if (!netsEqual)
         dbgLog("[hash] the client's resource networks at the host's tick %d:\n%s", int(msg.tick),
                resNetworksTableText().c_str());
+    if (shared != hostShared)
+        logSharedState("client", msg.tick, false);
     logBlockHashes("client", msg.tick);
     logStateDump("client", msg.tick);
 }
@@ -354,8 +355,10 @@ void sessionHashStep(CNetMsgLayer& layer)
     bool others = false;
     for (int32_t slot = 1; slot < kNetPlayerSlots; ++slot)
         others = others || (session.players[size_t(slot)].bSlotUsed && session.players[size_t(slot)].bClientReady);
-    if (others)
+    if (others) {
+        logSharedState("host", tick, true);
         logStateDump("host", tick);
+    }
     NetMsg<NETMSG_STATEHASH> msg;
     msg.tick = tick;
     msg.networks = int32_t(networks);
