@@ -5,9 +5,12 @@
 # (build/tools/zq_udprelay). The server logs its state hashes every 250 ticks into its messages;
 # each client logs its own beside the host's at the same point of the host's messages (a client's
 # clock and tick follow the host's frames, so both are at the same tick). The run fails on a client
-# whose resource networks differ from the host's (with -strict also its whole state), a desync, an
-# error box, a client that left, or a wait that ran out; for a differing whole state it names the
-# save blocks that differ at the first ticks. Waits are on log lines, never fixed sleeps.
+# whose resource networks differ from the host's (with -strict also its shared state: the objects the
+# host mirrors, by host number, and the networks; commands/session/sharedstate.h), a desync, an error
+# box, a client that left, or a wait that ran out. The whole state (the save's blocks) cannot be
+# equal on a client (its own records, opsids, counters, random draws, grids and client script): the
+# run names the blocks that differ at the first ticks, for information. Waits are on log lines,
+# never fixed sleeps.
 #
 # usage: scripts/netplay-e2e.sh [-build DIR] [-ticks N] [-loss PERCENT] [-delay MS] [-minutes M]
 #                               [-rejoin] [-keep DIR] [-dumps] [-strict]
@@ -16,7 +19,7 @@
 #   -rejoin      between games the second client is killed and a new one joins the next game
 #   -keep DIR    the run's folders and logs go there (default: a temporary folder, removed)
 #   -dumps       host and clients also log their whole state at each compared tick ("[dump]" lines)
-#   -strict      a whole state that differs from the host's fails the run (without: it is reported,
+#   -strict      a shared state that differs from the host's fails the run (without: it is reported,
 #                and only the resource networks, desyncs, error boxes and players that left fail it)
 # Needs: Xvfb. Prints a summary: compared ticks, equal hashes, errors, server RSS at start and end.
 set -euo pipefail
@@ -274,19 +277,20 @@ for n in 1 2; do
   eval "pid=\$client${n}_pid"
   compared=$(grep -cE "\[hash\] client tick" "$log" || true)
   nets_equal=$(grep -cE "\[hash\] client tick.*networks equal" "$log" || true)
-  states_equal=$(grep -cE "\[hash\] client tick.*state equal" "$log" || true)
+  states_equal=$(grep -cE "\[hash\] client tick.*shared state equal" "$log" || true)
   desyncs=$(grep -cE "\[E\] desync" "$log" || true)
   boxes=$(grep -cE "\[messagebox\]" "$log" || true)
   errors=$(grep -cE "\[E\]" "$log" || true)
-  echo "netplay-e2e: client $n: compared $compared ticks, networks equal $nets_equal, whole state equal $states_equal," \
+  echo "netplay-e2e: client $n: compared $compared ticks, networks equal $nets_equal, shared state equal $states_equal," \
        "desyncs $desyncs, error boxes $boxes, error lines $errors"
   ((compared > 0)) || { echo "netplay-e2e: client $n compared no hash"; status=1; }
   ((nets_equal == compared)) || { echo "netplay-e2e: client $n: resource networks differ"; status=1; }
   if ((states_equal != compared)); then
-    echo "netplay-e2e: client $n: the whole state differs from the host's; the first ticks and blocks:"
-    first_blocks "$server_log" "$log"
+    echo "netplay-e2e: client $n: the shared state differs from the host's"
     ((strict == 0)) || status=1
   fi
+  echo "netplay-e2e: client $n: whole-state blocks that differ (a client's own records; not compared):"
+  first_blocks "$server_log" "$log"
   ((desyncs == 0 && boxes == 0)) || status=1
   kill -0 "$pid" 2>/dev/null || { echo "netplay-e2e: client $n has ended"; status=1; }
 done

@@ -394,11 +394,8 @@ void flushNetwork()
 {
     if (!css_isSessionActive())
         return;
-    // The host's state hashes go behind this frame's messages. A host sends the frame's scheduled
-    // package (its frame step inside) before what the frame's tick wrote at once, so that a client
-    // runs those messages after its tick as the host did.
-    if (css_isHost() && !g_levelInitPhase)
-        sessionHashStep(netmsgLayer());
+    // A host sends the frame's scheduled package (its frame step inside) before what the frame's
+    // tick wrote at once, so that a client runs those messages after its tick as the host did.
     if (css_isHost()) {
         netmsgFlush();
         netmsgFlushImm();
@@ -452,8 +449,13 @@ void runTick()
         return;
     // A host's clients run their tick at this point of its messages, with this frame's time: what
     // the frame wrote at once so far goes before the step.
+    // The host's state hash goes just before the step, behind everything the host applied since
+    // its last tick: the last tick's own immediate messages (flushed here, so they reach a client
+    // before this frame's scheduled package) and the frame's scheduled ones. A hash behind the last
+    // frame's scheduled package would reach a client before that tick's immediate messages.
     if (css_isHost() && css_isSessionActive()) {
         netmsgFlushImm();
+        sessionHashStep(netmsgLayer());
         sessionWriteFrameStep(netmsgLayer(), lCurrentTick, g_frameMs);
     }
     if (ageFogMaps() && !g_dedicatedServer)

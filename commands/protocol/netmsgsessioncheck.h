@@ -75,7 +75,7 @@ struct NetMsg<NETMSG_STATEHASH> {
     static constexpr uint16_t kOpcode = NETMSG_STATEHASH;
     int32_t tick{};
     int32_t networks{};   // the resource networks' table hash
-    int32_t stateLow{};   // the state hash, low and high half
+    int32_t stateLow{};   // the shared state hash (commands/session/sharedstate.h), low and high half
     int32_t stateHigh{};
     auto fields() { return std::tie(tick, networks, stateLow, stateHigh); }
 };

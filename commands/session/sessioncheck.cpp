@@ -7,6 +7,7 @@
 #include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgsessioncheck.h"
+#include "commands/session/sharedstate.h"
 #include "map/savegame/objectchunks.h"
 #include "map/savegame/savegame.h"
 #include "objects/world/objectworld.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -67,8 +69,22 @@ void logBlockHashes(const char* side, int32_t tick)
     dbgLog("%s\n", line.c_str());
 }
 
-// With the dumps on: every block but the objects' in hexadecimal, then the objects as text, each
-// line headed "[dump] <side> <tick>", for a diff of the host's and a client's log.
+// The shared state as lines ("[shared] <side> <tick> <line>"), for a diff of the host's and a
+// client's log where their shared hashes differ.
+void logSharedState(const char* side, int32_t tick, bool host)
+{
+    const std::string shared = sharedStateText(host);
+    for (size_t from = 0, end = 0; from < shared.size(); from = end + 1) {
+        end = shared.find('\n', from);
+        if (end == std::string::npos)
+            end = shared.size();
+        dbgLog("[shared] %s %d %s\n", side, int(tick), shared.substr(from, end - from).c_str());
+    }
+}
+
+// With the dumps on: every block but the objects' in hexadecimal (rows of 32 bytes named by their
+// offset, rows of zeros left out), then the objects as text, each line headed "[dump] <side> <tick>",
+// for a diff of the host's and a client's log.
 void logStateDump(const char* side, int32_t tick)
 {
     if (!g_hashDumps)
@@ -78,6 +94,12 @@ void logStateDump(const char* side, int32_t tick)
         if (block.name == "[chunks]")
             continue;
         for (size_t at = 0; at < block.bytes.size(); at += 32) {
+            // A row of zeros is left out (the grids are mostly empty): the dump stays small enough
+            // for a host to write while its players wait for its answers.
+            const auto row = block.bytes.begin() + std::ptrdiff_t(at);
+            const auto rowEnd = block.bytes.begin() + std::ptrdiff_t(std::min(block.bytes.size(), at + 32));
+            if (std::all_of(row, rowEnd, [](uint8_t byte) { return byte == 0; }))
+                continue;
             std::string line = head + block.name + " " + std::to_string(at) + ":";
             char byte[4];
             for (size_t i = at; i < std::min(block.bytes.size(), at + 32); ++i) {
@@ -133,18 +155,22 @@ void clientStateHash(NetMsgContext& ctx)
     if (!netmsgReadReceived(ctx, msg) || !levelRunning())
         return;
     const uint32_t networks = resNetworksTableHash();
-    const uint64_t state = sm_stateHash();
-    const uint64_t hostState = uint64_t(uint32_t(msg.stateLow)) | (uint64_t(uint32_t(msg.stateHigh)) << 32);
+    const uint64_t shared = sharedStateHash(false);
+    // The message's state is the host's shared state; the whole state is logged for the blocks.
+    const uint64_t hostShared = uint64_t(uint32_t(msg.stateLow)) | (uint64_t(uint32_t(msg.stateHigh)) << 32);
     const bool netsEqual = networks == uint32_t(msg.networks);
-    dbgLog("[hash] client tick %d (own %d) hash %016" PRIx64 " nets %08x host hash %016" PRIx64
-           " nets %08x: networks %s, state %s\n",
-           int(msg.tick), int(sessionLevelTick(ctx.layer)), state, unsigned(networks), hostState,
-           unsigned(uint32_t(msg.networks)), netsEqual ? "equal" : "DIFFER", state == hostState ? "equal" : "differs");
+    dbgLog("[hash] client tick %d (own %d) shared %016" PRIx64 " nets %08x host shared %016" PRIx64
+           " nets %08x: networks %s, shared state %s (whole state %016" PRIx64 ")\n",
+           int(msg.tick), int(sessionLevelTick(ctx.layer)), shared, unsigned(networks), hostShared,
+           unsigned(uint32_t(msg.networks)), netsEqual ? "equal" : "DIFFER", shared == hostShared ? "equal" : "DIFFERS",
+           sm_stateHash());
     // A differing table is logged for the comparison; the client leaves only when a message of the
     // host's cannot be applied.
     if (!netsEqual)
         dbgLog("[hash] the client's resource networks at the host's tick %d:\n%s", int(msg.tick),
                resNetworksTableText().c_str());
+    if (shared != hostShared)
+        logSharedState("client", msg.tick, false);
     logBlockHashes("client", msg.tick);
     logStateDump("client", msg.tick);
 }
@@ -156,8 +182,10 @@ void clientFrameStep(NetMsgContext& ctx)
     NetMsg<NETMSG_FRAMESTEP> msg;
     if (!netmsgReadReceived(ctx, msg) || !netmsgStepsFromHost(&ctx.layer) || netmsgLobbyOnly(&ctx.layer))
         return;
+    const int32_t clock = msg.clock;
+    const int32_t frameMs = msg.frameMs;
     if (g_hooks.frameStep)
-        g_hooks.frameStep(msg.clock, msg.frameMs);
+        g_hooks.frameStep(clock, frameMs);
     netmsgStopAfterMessage(&ctx.layer);
 }
 
@@ -318,20 +346,24 @@ void sessionHashStep(CNetMsgLayer& layer)
         return;  // the hashes start at the first whole period
     const uint32_t networks = resNetworksTableHash();
     const uint64_t state = sm_stateHash();
-    dbgLog("[hash] host tick %d hash %016" PRIx64 " nets %08x\n%s", int(tick), state, unsigned(networks),
-           resNetworksTableText().c_str());
+    const uint64_t shared = sharedStateHash(true);
+    dbgLog("[hash] host tick %d hash %016" PRIx64 " shared %016" PRIx64 " nets %08x\n%s", int(tick), state, shared,
+           unsigned(networks), resNetworksTableText().c_str());
     logBlockHashes("host", tick);
-    // A host alone compares with nobody: its dumps wait for a player.
+    // A host alone compares with nobody: its dumps wait for a player in its game (one still in the
+    // lobby compares nothing, and a host busy with dumps would keep the next joiner waiting).
     bool others = false;
     for (int32_t slot = 1; slot < kNetPlayerSlots; ++slot)
-        others = others || session.players[size_t(slot)].bSlotUsed;
-    if (others)
+        others = others || (session.players[size_t(slot)].bSlotUsed && session.players[size_t(slot)].bClientReady);
+    if (others) {
+        logSharedState("host", tick, true);
         logStateDump("host", tick);
+    }
     NetMsg<NETMSG_STATEHASH> msg;
     msg.tick = tick;
     msg.networks = int32_t(networks);
-    msg.stateLow = int32_t(uint32_t(state));
-    msg.stateHigh = int32_t(uint32_t(state >> 32));
+    msg.stateLow = int32_t(uint32_t(shared));
+    msg.stateHigh = int32_t(uint32_t(shared >> 32));
     netmsgWrite(layer, NetStream::Scheduled, msg);
 }
 
