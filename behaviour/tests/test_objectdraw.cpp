@@ -457,6 +457,24 @@ TEST_F(ObjectDrawTest, TheRingPulsesBetween110And140AndStyle3DrawsNothing)
     EXPECT_EQ(highest, 140);
 }
 
+// A factory's product type (special counter kind 8) stays what its order set however often its ring
+// is drawn: the ring's height is kept beside the object, not in its record.
+TEST_F(ObjectDrawTest, ADrawnRingLeavesTheProductTypeOfItsObject)
+{
+    draw.addRingSprites(false);
+    table.set(kRing, 355, {1});
+    table.load();
+    _OBJECT* factory = unitAt(kRing, 300, 400);
+    ASSERT_NE(factory, nullptr);
+    factory->sSpecialCounters[7] = 2;
+    for (int32_t ms = 0; ms < 4000; ms += 40) {
+        setGameTime(ms);
+        drawn(factory, &do_obj_drawStatusRing);
+    }
+    EXPECT_EQ(factory->sSpecialCounters[7], 2);
+    EXPECT_GE(statusRingHeight(factory), 110);
+}
+
 TEST_F(ObjectDrawTest, RingStylesDrawTheirRingsAndAnEmptyOrMissingListDrawsNone)
 {
     struct Case {
