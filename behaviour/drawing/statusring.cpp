@@ -7,6 +7,7 @@
 #include "commands/gameshell.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/sprites/puregfxlist.h"
+#include "objects/world/objectvector.h"
 #include "platform/threads/clock.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/itemdb.h"
@@ -17,6 +18,7 @@
 #include "zqgen_lib/resources/resstring.h"
 #include "zqgen_lib/time/gametime.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -35,6 +37,15 @@ constexpr uint32_t kGrey = 0xFF808080u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 RingClock g_ringClock = nullptr;
+
+// The ring heights by object number: what the picture showed, not world state.
+std::array<int16_t, kObjectNumbers> g_ringHeights{};
+
+void keepRingHeight(const _OBJECT& object, int16_t height)
+{
+    if (object.sObjNr >= 0 && object.sObjNr < kObjectNumbers)
+        g_ringHeights[size_t(object.sObjNr)] = height;
+}
 
 uint32_t systemMs()
 {
@@ -70,6 +81,13 @@ void forgetStatusRingSprites()
     name.reset();
 }
 
+int16_t statusRingHeight(const _OBJECT* object)
+{
+    if (!object || object->sObjNr < 0 || object->sObjNr >= kObjectNumbers)
+        return 0;
+    return g_ringHeights[size_t(object->sObjNr)];
+}
+
 void setStatusRingClock(RingClock clock)
 {
     g_ringClock = clock;
@@ -84,12 +102,12 @@ void do_obj_drawStatusRing(_OBJECT* object)
     PUREGFX* sprite = ringSprite();
     const int32_t style = g_itemDb.getLong(object->sGroup, kColRace, 0);
     if (style == kRingStyleHidden) {
-        object->sSpecialCounters[kRingHeightCounter] = kHiddenRingHeight;
+        keepRingHeight(*object, kHiddenRingHeight);
         return;
     }
     const int32_t clock = getGameTime();
     const float pulse = CDirection32::dirX(float((clock / 40) % 360)) * 15.0f / float(kRingRadius) + 1.0f;
-    object->sSpecialCounters[kRingHeightCounter] = int16_t(pulse * float(kRingRadius));
+    keepRingHeight(*object, int16_t(pulse * float(kRingRadius)));
     // An empty or missing sprite list: the ring draws nothing.
     if (!sprite)
         return;

@@ -1,7 +1,9 @@
 #pragma once
 // The status ring of objects whose type has column 107: rings of the "tmline" sprites above the
 // object in its party's colour, pulsing, turning and, by the type's style (column 355), with
-// further rings. Drawing writes the ring height (special counter kind 8) for the info overlays.
+// further rings. Drawing keeps the ring height of each object for the info overlays beside the
+// object, never in its record: the record's special counter of kind 8 is a factory's product type,
+// which a drawn ring would overwrite between its order and its deploy.
 
 #include "objects/records/object.h"
 
@@ -10,7 +12,6 @@
 namespace zq {
 
 inline constexpr int32_t kRingRadius = 125;
-inline constexpr int16_t kRingHeightCounter = 7;  // sSpecialCounters index of kind 8
 inline constexpr int16_t kRingStyleHidden = 3;
 
 // The system clock of the style-2 rings (ms); tests install a fixed one (null: the monotonic clock).
@@ -21,5 +22,7 @@ void setStatusRingClock(RingClock clock);
 void forgetStatusRingSprites();
 
 void do_obj_drawStatusRing(_OBJECT* object);
+// The ring height the object's last drawn ring had (0 before its first).
+int16_t statusRingHeight(const _OBJECT* object);
 
 }  // namespace zq

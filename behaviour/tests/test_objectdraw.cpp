@@ -440,7 +440,7 @@ TEST_F(ObjectDrawTest, TheRingPulsesBetween110And140AndStyle3DrawsNothing)
     table.set(kRing, 355, {3});
     table.load();
     EXPECT_TRUE(drawn(hidden, &do_obj_drawStatusRing).empty());
-    EXPECT_EQ(hidden->sSpecialCounters[kRingHeightCounter], 24);
+    EXPECT_EQ(statusRingHeight(hidden), 24);
 
     table.set(kRing, 355, {1});
     table.load();
@@ -450,11 +450,29 @@ TEST_F(ObjectDrawTest, TheRingPulsesBetween110And140AndStyle3DrawsNothing)
         setGameTime(ms);
         const std::vector<std::string> lines = drawn(hidden, &do_obj_drawStatusRing);
         ASSERT_EQ(matching(lines, "ring at 300,225 radius 125").size(), 3u) << ms;
-        lowest = std::min(lowest, hidden->sSpecialCounters[kRingHeightCounter]);
-        highest = std::max(highest, hidden->sSpecialCounters[kRingHeightCounter]);
+        lowest = std::min(lowest, statusRingHeight(hidden));
+        highest = std::max(highest, statusRingHeight(hidden));
     }
     EXPECT_EQ(lowest, 110);
     EXPECT_EQ(highest, 140);
+}
+
+// A factory's product type (special counter kind 8) stays what its order set however often its ring
+// is drawn: the ring's height is kept beside the object, not in its record.
+TEST_F(ObjectDrawTest, ADrawnRingLeavesTheProductTypeOfItsObject)
+{
+    draw.addRingSprites(false);
+    table.set(kRing, 355, {1});
+    table.load();
+    _OBJECT* factory = unitAt(kRing, 300, 400);
+    ASSERT_NE(factory, nullptr);
+    factory->sSpecialCounters[7] = 2;
+    for (int32_t ms = 0; ms < 4000; ms += 40) {
+        setGameTime(ms);
+        drawn(factory, &do_obj_drawStatusRing);
+    }
+    EXPECT_EQ(factory->sSpecialCounters[7], 2);
+    EXPECT_GE(statusRingHeight(factory), 110);
 }
 
 TEST_F(ObjectDrawTest, RingStylesDrawTheirRingsAndAnEmptyOrMissingListDrawsNone)
@@ -486,7 +504,7 @@ TEST_F(ObjectDrawTest, RingStylesDrawTheirRingsAndAnEmptyOrMissingListDrawsNone)
         if (c.rings > 0) {
             EXPECT_EQ(lines.back(), "line width 1");
         }
-        EXPECT_GE(object->sSpecialCounters[kRingHeightCounter], 110);
+        EXPECT_GE(statusRingHeight(object), 110);
         world().deleteAllObjects();
     }
 }
