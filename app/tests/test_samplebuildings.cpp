@@ -69,8 +69,8 @@ struct BuildingsRun {
     float unitEndDistance = 0.0f;
     bool barrackDestroyed = false;
     bool removalPlayed = false;
-    // The barrack's building-grid cell and the complex variant standing there: before its first
-    // update, once it stands ready, and after its removal.
+    // The building-grid cell holding the barrack's point and the complex variant standing there:
+    // before its first update, once it stands ready, and after its removal.
     int16_t barrackNumber = -2;
     int16_t gridBefore = 0;
     bool variantBefore = true;
@@ -147,11 +147,11 @@ protected:
         const int32_t by = int32_t(objectMapY(*barrack));
         std::string variant;
         r.barrackNumber = barrack->sObjNr;
-        r.gridBefore = bgridGetAt(bx, by);
+        r.gridBefore = buildingGrid().cellAt(bx, by);
         r.variantBefore = CGroupCmdUtils::getComplexVariantAt(kBarrack, bx, by, variant);
         if (!runUntil(world, 64, [barrack] { return barrack->sActivity == kActivityReady; }, r))
             r.failures.push_back("the barrack is never ready: state " + std::to_string(barrack->sState) + " activity " + std::to_string(barrack->sActivity) + " net " + std::to_string(barrack->sResNetIndex));
-        r.gridReady = bgridGetAt(bx, by);
+        r.gridReady = buildingGrid().cellAt(bx, by);
         if (CGroupCmdUtils::getComplexVariantAt(kBarrack, bx, by, variant))
             r.variantReady = variant;
         r.otherComplexThere = CGroupCmdUtils::getComplexVariantAt(kExtractorStation, bx, by, variant);
@@ -233,7 +233,7 @@ protected:
         r.barrackDestroyed = barrack->bDestroyed && barrack->sState == kStateDestroyedBuilding;
         r.removalPlayed = runUntil(world, 200, [barrack] { return barrack->sState != kStateDestroyedBuilding; }, r);
         r.removalPlayed = r.removalPlayed && barrack->bDestroyed && !do_obj_isSelectable(barrack);
-        r.gridAfterRemoval = bgridGetAt(bx, by);
+        r.gridAfterRemoval = buildingGrid().cellAt(bx, by);
         r.variantAfterRemoval = CGroupCmdUtils::getComplexVariantAt(kBarrack, bx, by, variant);
         // To a whole number of hashes.
         while (m_frames % kHashEvery != 0)

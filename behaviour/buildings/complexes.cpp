@@ -553,7 +553,8 @@ void complexCreateObjects(const CTileGroup& variant, int32_t x, int16_t party, i
 
 CTileGroup* complexVariantAt(const CTileGroup& complex, int32_t tx, int32_t ty)
 {
-    const _OBJECT* building = bgridCellObject(bgridGetAt(tx * 32 + 16, ty * 32 + 16));
+    // The building-grid cell that holds the tile's centre.
+    const _OBJECT* building = bgridCellObject(buildingGrid().cellAt(tx * 32 + 16, ty * 32 + 16));
     if (!building || building->lUniqueId < 0 || building->bDeleted || building->bDestroyed ||
         complexFind(building->sGroup) != &complex)
         return nullptr;
