@@ -7,9 +7,12 @@
 #include "behaviour/effects/effectspawner.h"
 #include "behaviour/handlers/neutralhandlers.h"
 #include "behaviour/buildings/buildingupdate.h"
+#include "behaviour/economy/resnetworks.h"
 #include "behaviour/handlers/combathandlers.h"
 #include "behaviour/squads/buildgridsquads.h"
 #include "app/typedata/typetables.h"
+#include "objects/buildings/buildcellinsert.h"
+#include "objects/processing/objectentry.h"
 #include "objects/records/typeprops.h"
 
 #include "app/view/hudframe.h"
@@ -512,12 +515,41 @@ void announcePartySupplies()
 
 // Host or single play: the placed objects and the static push circles; a client gets them from
 // the host.
+// The placed buildings that take part in resource networks join them, in object order, mirrored
+// to the clients, and a placed network building still entering runs its building-grid insertion,
+// which makes it active (its storage counts from then on), sets its delivery point and leaves it
+// ready (activity 4, as the building update's entry does). (The
+// building grid's insertion step does this for buildings placed during play once the placement
+// path runs it; until then this least call stands in for it at the start.)
+void joinPlacedBuildingsToNetworks()
+{
+    CResNetworks& networks = resNetworks();
+    forEachObjectPtr(&objectWorld().mainUsed, [&networks](_OBJECT* object) {
+        if (object->sResNetIndex != -1 || !takesPartInResNetworks(object) || object->lUniqueId < 0 ||
+            object->bDeleted)
+            return 0;
+        // The insertion joins the building itself when it is marked as a network member.
+        const auto type = size_t(object->sGroup);
+        if (object->sState == kStateEntering && typeLong(object->sGroup, kColResNetMember) != 0) {
+            CResString* complex = type < g_typeTables.complexNames.size() ? g_typeTables.complexNames[type].get()
+                                                                          : nullptr;
+            onCBuildGridInsert(complex, object);
+            // As the building update's entry does: the building stands ready.
+            object->sActivity = kActivityReady;
+        }
+        if (object->sResNetIndex == -1)
+            networks.addObject(object);
+        return 0;
+    });
+}
+
 void createPlacedObjects(const LevelStart& start)
 {
     if (start.client)
         return;
     marker("placed objects");
     createOpsObjects(LevelGroundUsesTileSet(kEarthResourceTileSet));
+    joinPlacedBuildingsToNetworks();
     logPlacedObjects();
     if (start.host)
         announcePartySupplies();

@@ -6,7 +6,6 @@
 #include "app/level/levelstart.h"
 #include "app/level/partysetup.h"
 #include "app/tests/apptestfolder.h"
-#include "app/tests/sampleserver.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
 #include "commands/netmsg.h"
@@ -178,10 +177,8 @@ TEST_F(PartySetup, TheLevelStartSetsThePartiesUpAndHandsOutTheStartingResources)
     expectFowCells(1, 18, 18);  // the 2048-pixel map in cells of 128
     expectFowCells(2, 18, 18);
     EXPECT_EQ(partyFowMap(3), nullptr);
-    // The placed buildings that take part in networks join them on their first update; each party's
-    // first network holds the level's starting resources.
-    EXPECT_EQ(resNetworks().size(), 0);
-    test::AdvanceGameFrame(40);
+    // The placed objects that take part in networks joined them; each party's first network
+    // holds the level's starting resources.
     EXPECT_EQ(resNetworks().getPriceOfParty(1), _PRICE(500, 200, 0, 0));
     EXPECT_EQ(resNetworks().getPriceOfParty(2), _PRICE(400, 300, 100, 0));
     EXPECT_TRUE(resNetworks().checkAll());

@@ -1,5 +1,5 @@
-// End to end on the dedicated server's path: party 1's placed barrack enters the building grid by
-// its first update, as its complex's variant; the placed lab, put back under construction and fed
+// End to end on the dedicated server's path: party 1's placed barrack enters the building grid
+// through its complex's insertion sequence, as its complex's variant; the placed lab, put back under construction and fed
 // builders' work, is built and becomes selectable, then researches the armour upgrade; the barrack
 // makes a queued unit that leaves for the rally point and, destroyed, plays its removal, which
 // takes it out of the grid; two runs agree.
@@ -70,10 +70,8 @@ struct BuildingsRun {
     bool barrackDestroyed = false;
     bool removalPlayed = false;
     // The building-grid cell holding the barrack's point and the complex variant standing there:
-    // before its first update, once it stands ready, and after its removal.
+    // once it stands ready, and after its removal.
     int16_t barrackNumber = -2;
-    int16_t gridBefore = 0;
-    bool variantBefore = true;
     int16_t gridReady = -1;
     std::string variantReady;
     bool otherComplexThere = true;
@@ -141,14 +139,12 @@ protected:
             sample.end();
             return r;
         }
-        // The first update of the placed barrack takes it into the building grid (its complex's
-        // insertion sequence) and its party's network, ready.
+        // The building-grid insertion of the placed barrack (its complex's insertion sequence)
+        // takes it into the building grid and its party's network, ready.
         const int32_t bx = int32_t(objectMapX(*barrack));
         const int32_t by = int32_t(objectMapY(*barrack));
         std::string variant;
         r.barrackNumber = barrack->sObjNr;
-        r.gridBefore = buildingGrid().cellAt(bx, by);
-        r.variantBefore = CGroupCmdUtils::getComplexVariantAt(kBarrack, bx, by, variant);
         if (!runUntil(world, 64, [barrack] { return barrack->sActivity == kActivityReady; }, r))
             r.failures.push_back("the barrack is never ready: state " + std::to_string(barrack->sState) + " activity " + std::to_string(barrack->sActivity) + " net " + std::to_string(barrack->sResNetIndex));
         r.gridReady = buildingGrid().cellAt(bx, by);
@@ -276,10 +272,8 @@ TEST_F(SampleBuildingsTest, TheLabIsBuiltAndResearchesTheBarrackMakesAUnitAndFal
     }
     EXPECT_TRUE(first.barrackDestroyed);
     EXPECT_TRUE(first.removalPlayed);
-    // The placed barrack enters the building grid by its own first update, as the variant it was
-    // placed as, and its removal takes it out.
-    EXPECT_EQ(first.gridBefore, kBuildGridFree);
-    EXPECT_FALSE(first.variantBefore);
+    // The placed barrack stands in the building grid as the variant it was placed as, and its
+    // removal takes it out.
     EXPECT_EQ(first.gridReady, first.barrackNumber);
     EXPECT_EQ(first.variantReady, "01");
     EXPECT_FALSE(first.otherComplexThere) << "the extractor station's complex does not stand there";

@@ -67,8 +67,6 @@ protected:
         test::SampleRun sample(world);
         test::StartAsDedicatedServer();
         check(g_gameState == 30, "the level runs");
-        // The placed buildings join their networks on their first update.
-        test::AdvanceGameFrame(kTick);
         checkStart(world, check);
 
         // A storage beside party 2's base joins its main network and adds its capacity.
