@@ -1,7 +1,8 @@
-// End to end on the dedicated server's path: party 1's placed lab, put back under construction and
-// fed builders' work, is built and becomes selectable, then researches the armour upgrade; its
-// placed barrack makes a queued unit that leaves for the rally point; the barrack, destroyed, plays
-// its removal; two runs agree.
+// End to end on the dedicated server's path: party 1's placed barrack enters the building grid
+// through its complex's insertion sequence, as its complex's variant; the placed lab, put back under construction and fed
+// builders' work, is built and becomes selectable, then researches the armour upgrade; the barrack
+// makes a queued unit that leaves for the rally point and, destroyed, plays its removal, which
+// takes it out of the grid; two runs agree.
 #include "app/frame/mainloop.h"
 #include "app/level/levelstart.h"
 #include "app/scripts/gamescripts.h"
@@ -18,6 +19,8 @@
 #include "behaviour/economy/upgradequeue.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
+#include "commands/orders/groupcmdutils.h"
+#include "map/buildgrid/buildinggrid.h"
 #include "map/level/levelcalls.h"
 #include "objects/orders/buildlist.h"
 #include "objects/processing/objectentry.h"
@@ -37,6 +40,7 @@ namespace {
 
 constexpr int16_t kBarrack = 16;
 constexpr int16_t kLab = 21;
+constexpr int16_t kExtractorStation = 19;  // a building of another complex
 constexpr int16_t kHarvester = 2;
 constexpr int16_t kArmourUpgrade = 1003;  // researched in 8 s
 constexpr int16_t kStateDestroyedBuilding = 110;
@@ -65,6 +69,14 @@ struct BuildingsRun {
     float unitEndDistance = 0.0f;
     bool barrackDestroyed = false;
     bool removalPlayed = false;
+    // The building-grid cell holding the barrack's point and the complex variant standing there:
+    // once it stands ready, and after its removal.
+    int16_t barrackNumber = -2;
+    int16_t gridReady = -1;
+    std::string variantReady;
+    bool otherComplexThere = true;
+    int16_t gridAfterRemoval = 0;
+    bool variantAfterRemoval = true;
     std::vector<uint64_t> hashes;
 };
 
@@ -127,11 +139,19 @@ protected:
             sample.end();
             return r;
         }
-        // The first update of the placed barrack (an idle building is updated every 32nd tick) takes
-        // it into the building grid, ready. The sample's complexes have no insertion sequence that
-        // would enter it (and make it selectable): it is entered here.
+        // The building-grid insertion of the placed barrack (its complex's insertion sequence)
+        // takes it into the building grid and its party's network, ready.
+        const int32_t bx = int32_t(objectMapX(*barrack));
+        const int32_t by = int32_t(objectMapY(*barrack));
+        std::string variant;
+        r.barrackNumber = barrack->sObjNr;
         if (!runUntil(world, 64, [barrack] { return barrack->sActivity == kActivityReady; }, r))
             r.failures.push_back("the barrack is never ready: state " + std::to_string(barrack->sState) + " activity " + std::to_string(barrack->sActivity) + " net " + std::to_string(barrack->sResNetIndex));
+        r.gridReady = buildingGrid().cellAt(bx, by);
+        if (CGroupCmdUtils::getComplexVariantAt(kBarrack, bx, by, variant))
+            r.variantReady = variant;
+        r.otherComplexThere = CGroupCmdUtils::getComplexVariantAt(kExtractorStation, bx, by, variant);
+        // An idle building is updated every 32nd tick: the lab may not have had its first update.
         for (_OBJECT* building : {lab, barrack})
             if (building->sState == kStateEntering)
                 runEntryStep(*building);
@@ -209,6 +229,8 @@ protected:
         r.barrackDestroyed = barrack->bDestroyed && barrack->sState == kStateDestroyedBuilding;
         r.removalPlayed = runUntil(world, 200, [barrack] { return barrack->sState != kStateDestroyedBuilding; }, r);
         r.removalPlayed = r.removalPlayed && barrack->bDestroyed && !do_obj_isSelectable(barrack);
+        r.gridAfterRemoval = buildingGrid().cellAt(bx, by);
+        r.variantAfterRemoval = CGroupCmdUtils::getComplexVariantAt(kBarrack, bx, by, variant);
         // To a whole number of hashes.
         while (m_frames % kHashEvery != 0)
             frame(world, r);
@@ -250,6 +272,13 @@ TEST_F(SampleBuildingsTest, TheLabIsBuiltAndResearchesTheBarrackMakesAUnitAndFal
     }
     EXPECT_TRUE(first.barrackDestroyed);
     EXPECT_TRUE(first.removalPlayed);
+    // The placed barrack stands in the building grid as the variant it was placed as, and its
+    // removal takes it out.
+    EXPECT_EQ(first.gridReady, first.barrackNumber);
+    EXPECT_EQ(first.variantReady, "01");
+    EXPECT_FALSE(first.otherComplexThere) << "the extractor station's complex does not stand there";
+    EXPECT_EQ(first.gridAfterRemoval, kBuildGridFree);
+    EXPECT_FALSE(first.variantAfterRemoval);
 
     const BuildingsRun second = run();
     EXPECT_EQ(second.failures, std::vector<std::string>{});

@@ -9,6 +9,7 @@
 #include "map/level/currentlevel.h"
 #include "map/level/leveldata.h"
 #include "map/level/leveltilecommands.h"
+#include "map/search/bgridfreepos.h"
 #include "map/tilegroups/tilegroups.h"
 #include "map/tiles/mintileposlist.h"
 #include "map/tiles/tile.h"
@@ -550,9 +551,17 @@ void complexCreateObjects(const CTileGroup& variant, int32_t x, int16_t party, i
         complexCreateObjectsOfGroup(*sub, party, x - v.x0, y - v.y0, code[0] ? code : nullptr, nullptr);
 }
 
-CTileGroup* complexVariantAt(const CTileGroup&, int32_t, int32_t)
+CTileGroup* complexVariantAt(const CTileGroup& complex, int32_t tx, int32_t ty)
 {
-    return nullptr;
+    // The building-grid cell that holds the tile's centre.
+    const _OBJECT* building = bgridCellObject(buildingGrid().cellAt(tx * 32 + 16, ty * 32 + 16));
+    if (!building || building->lUniqueId < 0 || building->bDeleted || building->bDestroyed ||
+        complexFind(building->sGroup) != &complex)
+        return nullptr;
+    // The building carries the code of the variant it was built from; none is the first, "01".
+    const char code[3] = {building->controlCode[0] ? building->controlCode[0] : '0',
+                          building->controlCode[0] ? building->controlCode[1] : '1', 0};
+    return complex.findSubGroup((std::string(kVariantPrefix) + code).c_str(), false);
 }
 
 void do_obj_addBuildEffect(_OBJECT* object, int16_t n, bool full)

@@ -5,6 +5,7 @@
 #include "behaviour/handlers/shotdrawing.h"
 
 #include "behaviour/developer/devvariables.h"
+#include "behaviour/drawing/objectdraw.h"
 #include "behaviour/drawing/screengeometry.h"
 #include "commands/gameshell.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -13,6 +14,7 @@
 #include "objects/drawing/objectanimation.h"
 #include "objects/drawing/objectgfx.h"
 #include "objects/impact/shotviews.h"
+#include "objects/processing/objectprocessing.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -27,6 +29,8 @@ namespace {
 
 constexpr const char* kTracerMeshes = "G3D_TracerBullets";
 constexpr const char* kMissileSprites = "SHOT_MISSILE";
+// The missile shows in the world's drawing pass only.
+constexpr int32_t kMissileDrawPass = 1;
 // A tracer shows once the shot has left the muzzle, and fades from sight after 500 units.
 constexpr float kTracerStart = 30.0f;
 constexpr float kTracerEnd = 500.0f;
@@ -133,6 +137,8 @@ void drawTestShot(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)
 
 void drawLittleMissile(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* shot)
 {
+    if (currentDrawPass() != kMissileDrawPass)
+        return;
     CPureGfxList* sprites = shot ? missileSprites() : nullptr;
     PUREGFX* sprite = sprites ? sprites->getAt(size_t(shot->sAimDirection & 31)) : nullptr;
     if (!sprite)
@@ -145,19 +151,19 @@ void drawLittleMissile(CGfxEngineBrimel& gfx, const GameView& view, _OBJECT* sho
 void DrawMGShot(_OBJECT* shot)
 {
     if (!drawsNothing(shot))
-        drawMGShot(g_gfxEngine, gameShell().view(), shot);
+        drawMGShot(objectDrawEngine(), gameShell().view(), shot);
 }
 
 void DrawTestShot(_OBJECT* shot)
 {
     if (!drawsNothing(shot))
-        drawTestShot(g_gfxEngine, gameShell().view(), shot);
+        drawTestShot(objectDrawEngine(), gameShell().view(), shot);
 }
 
 void DrawLittleMissile(_OBJECT* shot)
 {
     if (!drawsNothing(shot))
-        drawLittleMissile(g_gfxEngine, gameShell().view(), shot);
+        drawLittleMissile(objectDrawEngine(), gameShell().view(), shot);
 }
 
 }  // namespace zq

@@ -2,14 +2,18 @@
 // screen point (map point lifted by its height, less the view) opaque, with the
 // overlay's marks only when asked; tracers stay hidden when the shot says so or has hardly left the muzzle.
 #include "behaviour/developer/devvariables.h"
+#include "behaviour/handlers/handlers.h"
 #include "behaviour/handlers/shotdrawing.h"
+#include "behaviour/tests/objectdrawworld.h"
 #include "gfx/engine/gfxpipecmd.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "objects/impact/shotviews.h"
+#include "objects/processing/objectprocessing.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgapi_lib/gapireport.h"
+#include "zqgen_lib/itemdb/handlertable.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +141,66 @@ TEST_F(ShotDrawingTest, TracersStreakOverTheWayOfOneTickAtTheirTypesSpeed)
         _OBJECT* shot = shotAt(400, 300, 10.0f);
         EXPECT_FLOAT_EQ(tracerScale(*shot), c.scale) << c.speed;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The little missile through the program's drawing of the object lists: its Draw handler shows the
+// sprite of its aim direction in the world's pass (the draw list with the mask flag) only.
+class LittleMissileDrawingTest : public test::ObjectWorldTest {
+protected:
+    void SetUp() override
+    {
+        ObjectWorldTest::SetUp();
+        test::TypeTable().set(kShot, 98, {2}).load();
+        gapiSetReportSink([](const std::string&) {});
+        engine = std::make_unique<CGfxEngineBrimel>(std::make_unique<zqgapi_bm_null>());
+        ASSERT_EQ(engine->init(nullptr, false, 800, 600, 0, 0, false, 32, 1), 0);
+        engine->setViewportFull();
+        draw.install(*engine);
+        auto* sprites = new CPureGfxList;
+        for (size_t k = 0; k < 32; ++k)
+            sprites->setAt(k, test::solidSprite(8, 8, uint16_t(0x10 + k)));
+        ASSERT_TRUE(g_resGfx.add("SHOT_MISSILE", sprites));
+    }
+    void TearDown() override
+    {
+        world().deleteAllObjects();
+        draw.uninstall();
+        engine.reset();
+        gapiSetReportSink(nullptr);
+        ObjectWorldTest::TearDown();
+    }
+    // The sprites one drawing of the world's draw list records, at their screen points.
+    std::vector<std::pair<int32_t, int32_t>> drawn(bool mask)
+    {
+        engine->beginPipe();
+        drawObjectList(world(), &world().drawList, mask);
+        std::vector<std::pair<int32_t, int32_t>> at;
+        for (const CGfxPipeCmd* cmd : engine->pipe())
+            if (cmd->sOpcode == GFXOP_DRAWPUREGFX)
+                at.emplace_back(cmd->sX, cmd->sY);
+        engine->endPipe();
+        engine->clearPipe();
+        return at;
+    }
+
+    std::unique_ptr<CGfxEngineBrimel> engine;
+    test::ObjectDrawWorld draw;
+};
+
+TEST_F(LittleMissileDrawingTest, TheMissileShowsInTheWorldsPassOnly)
+{
+    _OBJECT* missile = createMainObject(world(), 1, kShot, 400, 300);
+    missile->fHeight = 117.6f;
+    missile->sAimDirection = 5;
+    missile->hDraw = uint32_t(handlerTable().add(HandlerKind::Draw, &DrawLittleMissile, "DrawLittleMissile"));
+    EXPECT_EQ(currentDrawPass(), -1);
+    EXPECT_EQ(drawn(true).size(), 1u) << "the world's objects: pass 1";
+    EXPECT_TRUE(drawn(false).empty()) << "pass 0 draws no missile";
+    EXPECT_EQ(currentDrawPass(), -1) << "outside a drawing";
 }
 
 }  // namespace

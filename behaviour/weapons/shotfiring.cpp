@@ -9,6 +9,7 @@
 #include "objects/drawing/objectgfx.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/orders/targetlinks.h"
+#include "objects/records/shotstate.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
@@ -222,6 +223,7 @@ void do_obj_fireShot(_OBJECT* object)
         do_event_fire(&shooter, kFirePointEvents[size_t(shot.sFirePointIndex)], false);
     selectGfxPoint(shooter);
     shooter.lSinceLastShot = 0;
+    setShotFiredByte(shooter, true);  // targeted fire counts it at its next call
     do_shot_init(&shot);
 }
 

@@ -8,6 +8,7 @@
 #include "commands/protocol/netmsgdispatcher.h"
 #include "commands/protocol/netmsglayer.h"
 #include "commands/protocol/netmsgrecords.h"
+#include "hud/screenfader.h"
 #include "movement/movcmdqueue.h"
 #include "objects/impact/clientshot.h"
 #include "objects/motion/aiming.h"
@@ -43,6 +44,8 @@ constexpr float kDyingLimit = 20.0f;
 constexpr uint16_t kGpeWirePermanent = 0xFFFF;
 constexpr int32_t kPathCapacity = 1024;
 constexpr int32_t kDirections = 32;
+// The dialogs' refresh bit of the interface-refresh word.
+constexpr uint32_t kRefreshDialogs = 0x400;
 
 // Per client layer: the command record the last NETMSG_ADDCOMMANDTOLIST created.
 std::unordered_map<const CNetMsgLayer*, uint32_t>& lastReceivedCommands()
@@ -325,8 +328,12 @@ void onGpeSpeedFactor(NetMsgContext& ctx)
 void onSetAbilities(NetMsgContext& ctx)
 {
     NetMsg<NETMSG_SETABILITIES> m;
-    if (readForObject(ctx, m))
-        setObjectAbilities(*ctx.object, m.abilities);
+    if (!readForObject(ctx, m))
+        return;
+    setObjectAbilities(*ctx.object, m.abilities);
+    // A selected object's panels show its abilities: they are refreshed.
+    if (ctx.object->bSelected)
+        g_interfaceRefresh |= kRefreshDialogs;
 }
 
 void onAimHeightDifference(NetMsgContext& ctx)

@@ -12,6 +12,7 @@
 #include "commands/replication/networkupdate.h"
 #include "commands/replication/objectstateactions.h"
 #include "commands/tests/netmsgpeers.h"
+#include "hud/screenfader.h"
 #include "movement/movcmdqueue.h"
 #include "movement/movement.h"
 #include "movement/routeserver.h"
@@ -307,6 +308,27 @@ TEST_F(ReplicationTest, TheHostsDriveTargetReachesTheClient)
     EXPECT_EQ(replica->sRouteX, 640);
     EXPECT_EQ(replica->sRouteY, 480);
     EXPECT_EQ(replica->sState, 3);
+}
+
+// The abilities word of a selected replica asks the interface for a refresh of its panels (bit
+// 0x400 of the interface-refresh word); an unselected one's does not.
+TEST_F(ReplicationTest, TheAbilitiesOfASelectedObjectRefreshTheInterface)
+{
+    RegisterObjectStateActions(p.client.dispatcher());
+    write(-1, NetMsg<NETMSG_ADDOBJECT>{7, 777, uint16_t(kUnit), 1, 100, 200, 0});
+    deliver();
+    _OBJECT* a = clientOf(7);
+    ASSERT_NE(a, nullptr);
+    const uint32_t refresh = g_interfaceRefresh;
+    for (const bool selected : {false, true}) {
+        a->bSelected = selected ? 1 : 0;
+        g_interfaceRefresh = 1;
+        write(7, NetMsg<NETMSG_SETABILITIES>{int16_t(selected ? 0x21 : 0x12)});
+        deliver();
+        EXPECT_EQ(objectAbilities(*a), selected ? 0x21 : 0x12);
+        EXPECT_EQ(g_interfaceRefresh, selected ? 0x401u : 1u) << "selected " << selected;
+    }
+    g_interfaceRefresh = refresh;
 }
 
 // The values only the host computes: a guided shot's target and heading, the abilities word, the

@@ -12,6 +12,7 @@
 #include "objects/orders/cmdgroups.h"
 #include "objects/orders/targetlinks.h"
 #include "objects/records/objext.h"
+#include "objects/records/shotstate.h"
 #include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
@@ -240,6 +241,65 @@ TEST_F(WeaponFiringTest, FireModesDecideWhetherTheStepFires)
         }
         hostWorld.deleteAllObjects();
     }
+}
+
+// As the unit update runs them: the weapon step each 40 ms tick, and a shot launched whenever it
+// answers yes. Each launched shot sets the shot-fired byte, which targeted fire counts at its next
+// call; each reload resets the shot state (spread index + 23, the four shot offsets 0).
+TEST_F(WeaponFiringTest, TargetedFireCountsTheShotsThatLeftAndEachReloadResetsTheShotState)
+{
+    loadTypes(1, 0);
+    _OBJECT* shooter = unit(1, 100, 100);
+    _OBJECT* target = unit(2, 300, 100);
+    target->partyVisibility[1] = 1;
+    setLinkedObject(shooter, target);
+    shooter->lObjAttribs3 |= kAttr3AimAtTarget;
+    shooter->sAimDirection = int16_t(CDirection32::vectorToDir32u(200.0f, 0.0f));
+    const float offsets[4] = {1.5f, -2.0f, 3.0f, 0.25f};
+    const auto setOffsets = [&] {
+        for (int32_t i = 0; i < kShotOffsetCount; ++i)
+            setShotOffset(*shooter, i, offsets[i]);
+    };
+    const auto offsetsAre = [&](const float* values) {
+        for (int32_t i = 0; i < kShotOffsetCount; ++i)
+            if (shotOffset(*shooter, i) != values[i])
+                return false;
+        return true;
+    };
+    const float zero[4] = {};
+    setOffsets();
+    std::vector<int32_t> shots;
+    std::vector<int32_t> reloads;  // when the spread index stepped on
+    for (int32_t t = 40; t <= 4600; t += 40) {
+        advanceGameTime(40);
+        const int16_t spread = shooter->sSpreadIndex;
+        const bool fires = do_obj_weaponStep(shooter);
+        EXPECT_EQ(shotsFired(*shooter), int16_t(shots.size())) << "at " << t << ": every shot that left is counted";
+        EXPECT_FALSE(shotFiredByte(*shooter));
+        if (shooter->sSpreadIndex != spread) {
+            reloads.push_back(t);
+            EXPECT_EQ(shooter->sSpreadIndex, (spread + 23) % 100);
+            EXPECT_TRUE(offsetsAre(zero)) << "at " << t;
+            setOffsets();
+        } else {
+            EXPECT_TRUE(offsetsAre(offsets)) << "at " << t << ": only a reload resets them";
+        }
+        if (fires) {
+            do_obj_fireShot(shooter);
+            EXPECT_TRUE(shotFiredByte(*shooter));
+            shots.push_back(t);
+        }
+    }
+    // Salvos of two, 200 ms apart, every reload period of 2000 ms.
+    EXPECT_EQ(shots, (std::vector<int32_t>{2000, 2200, 4000, 4200}));
+    EXPECT_EQ(reloads, (std::vector<int32_t>{2000, 4000}));
+    // A shot that leaves before hold fire is still counted when targeted fire gives up its target.
+    do_obj_fireShot(shooter);
+    shooter->lObjAttribs3 |= kAttr3HoldFire;
+    advanceGameTime(40);
+    EXPECT_FALSE(do_obj_weaponStep(shooter));
+    EXPECT_EQ(shotsFired(*shooter), 5);
+    EXPECT_FALSE(shotFiredByte(*shooter));
 }
 
 TEST_F(WeaponFiringTest, ANeutralTargetIsDroppedUnlessItIsTheOrderedOne)

@@ -13,18 +13,6 @@ namespace zq {
 
 namespace {
 
-// The local object a building-grid cell names: the main-pool record, on a client the record the
-// host's number maps to; null when there is none.
-const _OBJECT* cellObject(int16_t number)
-{
-    IObjectMessages* messages = objectMessages();
-    if (messages->isClient()) {
-        CNetMsgLayer* layer = messages->messageLayer();
-        number = layer ? layer->dispatcher().mappedObject(number) : int16_t(-1);
-    }
-    return number >= 0 ? getMainPoolObject(number) : nullptr;
-}
-
 bool insideMap(int32_t x, int32_t y)
 {
     return x >= 0 && y >= 0 && x < g_mapPixelSize.width && y < g_mapPixelSize.height;
@@ -37,12 +25,22 @@ bool insideMargin(float value, int32_t extent)
 
 }  // namespace
 
+_OBJECT* bgridCellObject(int16_t number)
+{
+    IObjectMessages* messages = objectMessages();
+    if (number >= 0 && messages->isClient()) {
+        CNetMsgLayer* layer = messages->messageLayer();
+        number = layer ? layer->dispatcher().mappedObject(number) : int16_t(-1);
+    }
+    return number >= 0 ? getMainPoolObject(number) : nullptr;
+}
+
 bool do_bgrid_isFree(int32_t x, int32_t y)
 {
     const int16_t number = buildingGrid().cellAt(x, y);
     if (number == kBuildGridFree)
         return true;
-    const _OBJECT* object = cellObject(number);
+    const _OBJECT* object = bgridCellObject(number);
     return object && object->lUniqueId >= 0 && object->sGroup == kNonBlockingBuildType;
 }
 

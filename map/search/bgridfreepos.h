@@ -3,6 +3,7 @@
 // nearest such point in a spiral of cells around a wanted one.
 
 #include "map/search/mappoint.h"
+#include "objects/records/object.h"
 
 #include <cstdint>
 
@@ -17,6 +18,9 @@ inline constexpr int32_t kFreePosMapMargin = 64;
 // The object type that occupies the building grid without blocking it.
 inline constexpr int16_t kNonBlockingBuildType = 343;
 
+// The local record a building-grid value names: the main-pool record, on a client the record the
+// host's number maps to; null for a free cell or a number that maps to none.
+_OBJECT* bgridCellObject(int16_t number);
 // Whether the building-grid cell of (x, y) is free or held by an object of the non-blocking type
 // (on a client the cell's host number is mapped to the local object first).
 bool do_bgrid_isFree(int32_t x, int32_t y);

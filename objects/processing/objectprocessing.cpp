@@ -33,6 +33,9 @@ constexpr uint32_t kAttr3Frozen = 1u << 25;
 constexpr uint32_t kAttr3BarsForHostileOnly = 1u << 23;
 constexpr uint32_t kAttr3Filed = kAttr3InPartyGrid | kAttr3InFurtherGrid | kAttr3InOpsIdGrid;
 constexpr float kShowAllBrightness = 1.5f;
+constexpr int32_t kNoDrawPass = -1;
+
+int32_t g_drawPass = kNoDrawPass;
 
 void callProcess(_OBJECT* object)
 {
@@ -191,16 +194,23 @@ int32_t updateFogRing(CObjectWorld& world, _OBJECTPTRS* list)
     return steps;
 }
 
+int32_t currentDrawPass()
+{
+    return g_drawPass;
+}
+
 int32_t drawObjectList(CObjectWorld& world, _OBJECTPTRS* list, bool mask)
 {
     CGfxEngineBrimel& gfx = objectDrawEngine();
     if (mask)
         gfx.setMaskBufferEnabled(true);
+    g_drawPass = mask ? 1 : 0;
     forEachObjectPtr(list, [](_OBJECT* object) {
         if (object->hDraw && !object->bDeleted && !(object->lObjAttribs3 & kAttr3Inactive))
             callDraw(object);
         return 0;
     });
+    g_drawPass = kNoDrawPass;
     if (mask)
         gfx.setMaskBufferEnabled(false);
     if (gameShell().isDedicatedServer() || list != &world.drawList)

@@ -36,5 +36,8 @@ int32_t updateFogRing(CObjectWorld& world, _OBJECTPTRS* list);
 // Calls the Draw handlers of the list's members, then, for the draw list and unless this is a
 // dedicated server, draws the info bars. Answers the number of objects whose bars were drawn.
 int32_t drawObjectList(CObjectWorld& world, _OBJECTPTRS* list, bool mask);
+// The drawing pass whose Draw handlers run: 1 while drawObjectList draws with the mask flag (the
+// world's objects), 0 while it draws without (the other pools, a dedicated server); -1 outside.
+int32_t currentDrawPass();
 
 }  // namespace zq

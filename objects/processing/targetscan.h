@@ -27,7 +27,8 @@ bool scanForTargets(_OBJECT* object, int32_t elapsed);
 bool keepsLinkedTarget(_OBJECT* object);
 // True when a shot at the target leaves now.
 bool fireAtTargetStep(_OBJECT* object, _OBJECT* target, int32_t elapsed);
-// Loads the weapon once its reload interval has passed (event 345).
+// Loads the weapon once its reload interval has passed (event 345) and resets the shot state: the
+// spread index steps on by 23 (modulo 100) and the four shot offsets return to 0.
 void reloadWeaponStep(_OBJECT* object, int32_t elapsed);
 // The target of the shot the firing code creates next (null when none or gone).
 _OBJECT* rememberedTarget(const _OBJECT* object);
