@@ -100,7 +100,6 @@ constexpr int16_t kStateWaitingDamage = 3;
 constexpr int16_t kItemHeavyTankBurst = 69;
 constexpr int16_t kItemEnabled = 2;
 constexpr int16_t kColCapacityParam = 346;
-constexpr int16_t kColBuildTime = 4;
 
 constexpr int32_t kTankSearchMs = 1000;
 constexpr int32_t kTankCheckMs = 500;
@@ -118,7 +117,6 @@ constexpr uint32_t kAttr2StrikeOrdered = 1u << 18;
 constexpr uint32_t kAttr3Firing = 1u << 5;
 constexpr uint32_t kAttr3ModeNotZero = 1u << 6;
 constexpr uint32_t kAttr3Shield = 1u << 17;
-constexpr uint32_t kAttr3NotBuilt = 1u << 22;
 constexpr uint32_t kAttr4Supplied = 1u << 24;
 constexpr uint32_t kExtFlagBoost = 1u << 3;
 constexpr uint32_t kExtFlagsStopped = (1u << 30) | (1u << 31);

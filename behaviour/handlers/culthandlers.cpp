@@ -91,9 +91,7 @@ constexpr int16_t kColReserveRed = 408;
 constexpr int16_t kColReserveBlue = 409;
 
 constexpr uint32_t kAttr2Vulnerable = 1u << 19;
-constexpr uint32_t kAttr3Firing = 1u << 5;
 constexpr uint32_t kAttr3ModeNotZero = 1u << 6;
-constexpr uint32_t kAttr3FiringHeld = 1u << 16;
 constexpr uint32_t kAttr3Shield = 1u << 17;
 constexpr uint32_t kAttr3Bit19 = 1u << 19;
 constexpr uint32_t kAttr3NotBuilt = 1u << 22;

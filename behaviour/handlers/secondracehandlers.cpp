@@ -56,7 +56,6 @@ namespace zq {
 namespace {
 
 constexpr int32_t kEventSwitchPhase = 292;
-constexpr int32_t kEventKilledHere = 295;
 constexpr int32_t kEventEntered = 299;
 constexpr int32_t kEventStartsMoving = 300;
 constexpr int32_t kEventFiredShot = 303;
@@ -115,8 +114,6 @@ constexpr int16_t kActivityIdle = 1;
 constexpr int16_t kActivityDismantling = 20;
 
 constexpr int16_t kColBuildable = 37;
-constexpr int16_t kColClass = 98;
-constexpr int16_t kColCommander = 102;
 constexpr int16_t kColAirMove = 103;
 constexpr int16_t kColDme = 341;
 constexpr int16_t kColPriceBlue = 80;
@@ -125,7 +122,6 @@ constexpr int16_t kColPriceYellow = 82;
 constexpr int16_t kColPriceGreen = 83;
 
 constexpr uint32_t kAttr2Vulnerable = 1u << 19;
-constexpr uint32_t kAttr3ModeNotZero = 1u << 6;
 constexpr uint32_t kAttr3Shield = 1u << 17;
 constexpr uint32_t kAttr3NotBuilt = 1u << 22;
 constexpr uint32_t kAttr3AreaClear = 1u << 23;

@@ -406,8 +406,8 @@ extern "C" void ZqFuzzWriteSeeds(const char* folder)
     for (const auto& [name, bytes] : seeds)
         write(name, bytes);
 
-    const int32_t u = kFirstUniqueId;
-    write("orders", requestRecords(1, [u](CNetMsgLayer& l) {
+    constexpr int32_t u = kFirstUniqueId;
+    write("orders", requestRecords(1, [](CNetMsgLayer& l) {
               put(l, NetMsg<NETMSG_ITIF_NEWDESTINATION>{1, 0, 1500, 1500});
               put(l, NetMsg<NETMSG_ITIF_NEWDESTINATION_LINE>{1, 900, 900, 1100, 900});
               put(l, NetMsg<NETMSG_ITIF_NEWTARGET>{1, 4, u + 4, 0});
@@ -426,7 +426,7 @@ extern "C" void ZqFuzzWriteSeeds(const char* folder)
               put(l, NetMsg<NETMSG_SQUADSTOP>{1});
               put(l, NetMsg<NETMSG_SQUADACTION>{1, 1, 0});
           }));
-    write("selection", requestRecords(2, [u](CNetMsgLayer& l) {
+    write("selection", requestRecords(2, [](CNetMsgLayer& l) {
               NetMsg<NETMSG_CLIENTPRESELECT> pre;
               pre.player = 2;
               pre.refs.items = {{4, u + 4}, {5, u + 5}, {0, u}};
@@ -438,7 +438,7 @@ extern "C" void ZqFuzzWriteSeeds(const char* folder)
               put(l, NetMsg<NETMSG_UNLOCKOBJECT>{4, u + 4});
               put(l, NetMsg<NETMSG_ITIF_DESELECT>{2});
           }));
-    write("objects", requestRecords(1, [u](CNetMsgLayer& l) {
+    write("objects", requestRecords(1, [](CNetMsgLayer& l) {
               put(l, NetMsg<NETMSG_ITIF_NEWFACTORYDESTINATION>{2, u + 2, 1100, 1600, -1, 0});
               put(l, NetMsg<NETMSG_ADDUNIT2BUILDLIST>{2, kUnit});
               put(l, NetMsg<NETMSG_SUBUNITFROMBUILDLIST>{2, kUnit});
@@ -459,14 +459,14 @@ extern "C" void ZqFuzzWriteSeeds(const char* folder)
           }));
     // One preselection that fills the package to just below its 8,192 bytes, and a run of small
     // requests that crosses the limit into a second package.
-    write("full-preselection", requestRecords(1, [u](CNetMsgLayer& l) {
+    write("full-preselection", requestRecords(1, [](CNetMsgLayer& l) {
               NetMsg<NETMSG_CLIENTPRESELECT> pre;
               pre.player = 1;
               for (int32_t i = 0; i < 1362; ++i)
                   pre.refs.items.push_back({int16_t(i % 11), u + i % 11});
               put(l, pre);
           }));
-    write("many-requests", requestRecords(1, [u](CNetMsgLayer& l) {
+    write("many-requests", requestRecords(1, [](CNetMsgLayer& l) {
               for (int32_t i = 0; i < 700; ++i)
                   put(l, NetMsg<NETMSG_SETGROUNDTARGET>{int16_t(i % 12), u + i % 12, uint16_t(i), uint16_t(i), 8});
           }));

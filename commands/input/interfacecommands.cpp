@@ -43,9 +43,8 @@ namespace zq {
 
 namespace {
 
-// The two commands that are overloaded by name, told apart by their signature.
+// The destination command is overloaded by name; this picks the overload by its signature.
 InterfaceCommand* const kNewDestination = &ITIF_NewDestination;
-InterfaceCommand* const kSelectObject = &ITIF_SelectObject;
 
 constexpr uint32_t kExtCannotMove = 0x4000000;
 constexpr uint32_t kExtCannotRepair = 0x1000000;

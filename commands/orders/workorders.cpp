@@ -40,7 +40,6 @@ namespace zq {
 namespace {
 
 constexpr int32_t kUnset = kCmdParamUnset;
-constexpr int32_t kColFormationWidths = 31;
 constexpr int32_t kColLeadsSquad = 102;
 constexpr int32_t kColWeaponKind = 338;
 constexpr int32_t kColEntryTimes = 346;

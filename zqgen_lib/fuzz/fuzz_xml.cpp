@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 extern "C" void ZqFuzzWriteSeeds(const char* folder)
 {
     const char* seeds[] = {
-        "<?xml version=\"1.0\"?><frame name=\"root\" x=\"4\" y=\"8\"><frame name=\"a\">text<b>bold</b></frame>"
-        "<img src=\"GUI\\logo.tga\"/><!-- note --></frame>",
+        ("<?xml version=\"1.0\"?><frame name=\"root\" x=\"4\" y=\"8\"><frame name=\"a\">text<b>bold</b></frame>"
+         "<img src=\"GUI\\logo.tga\"/><!-- note --></frame>"),
         "<revision><entry kind=\"dir\" path=\"data\"><commit revision=\"12\"><author>x</author></commit></entry></revision>",
         "<p align='center'>Line one<br/>Line <font color=\"#FF0000\">two</font></p><p></p>",
     };

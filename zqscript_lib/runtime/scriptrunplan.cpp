@@ -257,9 +257,10 @@ CScriptParamScriptLine* lineCallsOneFunction(const std::vector<ScriptPlanEntry>&
         return nullptr;
     // No function-call value for a new thread.
     const std::vector<CScriptParam*>& embedded = entry.line->getEmbeddedLines();
-    if (embedded.size() != 1 || typeid(*embedded[0]) != typeid(CScriptParamScriptLine))
+    CScriptParam* const only = embedded.size() == 1 ? embedded[0] : nullptr;
+    if (!only || typeid(*only) != typeid(CScriptParamScriptLine))
         return nullptr;
-    auto* call = static_cast<CScriptParamScriptLine*>(embedded[0]);
+    auto* call = static_cast<CScriptParamScriptLine*>(only);
     if (call->commandCode != SSC_CALLFUNCTION || call->getParamCount() == 0 ||
         !(call->flags & CScriptLine::LF_COMPILED))
         return nullptr;
