@@ -9,6 +9,7 @@
 #include "gfx/meshes/mesh.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/records/objext.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -84,8 +85,8 @@ void spawnEffect(int16_t x, int16_t y, uint16_t code, _OBJECT* owner, int16_t ty
                  bool detached)
 {
     CObjectWorld& world = objectWorld();
-    _OBJECT* next = getFirstObjectPtr(&world.mainFree);
-    const int32_t firstId = world.uniqueIdCounter;
+    _OBJECT* next = getFirstObjectPtr(&effectFreeRecords(world));
+    const int32_t firstId = effectUniqueIdCounter(world);
     _OBJECT* const parent = otaoParent();
     const uint32_t tag = otaoTag();
     const bool broadcast = otaoBroadcast();
@@ -107,8 +108,7 @@ void spawnEffect(int16_t x, int16_t y, uint16_t code, _OBJECT* owner, int16_t ty
     setOtaoTag(tag);
     setOtaoParent(parent);
     setOtaoBroadcast(broadcast);
-    if (owner && next && world.uniqueIdCounter > firstId && next->lUniqueId >= firstId &&
-        next->lUniqueId < world.uniqueIdCounter)
+    if (owner && next && effectUniqueIdCounter(world) != firstId && next->lUniqueId == firstId)
         addToEffectList(*owner, *next, column);
 }
 
