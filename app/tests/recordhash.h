@@ -1,7 +1,7 @@
 #pragma once
 // A hash of an object record for repeatability tests: the record without its store handles (they
 // name slots of stores that outlive a run) and without what the drawing writes (screen rectangle,
-// fade factor, ring height: a run with a window and one without differ there), and its path
+// fade factor: a run with a window and one without differ there), and its path
 // points. Effect objects are left out of world hashes (hashedRecord): they exist only where
 // something is drawn, so a headless run and a dedicated server's each repeat their own hashes.
 // The state of a whole level is
@@ -45,7 +45,6 @@ inline uint64_t recordHash(const _OBJECT& o)
     for (int32_t& coord : copy.lScreenRect)
         coord = 0;
     copy.fFade = 0.0f;
-    copy.sSpecialCounters[kRingHeightCounter] = 0;
     uint64_t h = mixHash(kStateHashSeed, &copy, sizeof(copy));
     for (const _vector2D& p : pathPointList(o))
         h = mixHash(h, &p, sizeof(p));

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <unordered_map>
 
 namespace zq {
 
@@ -35,6 +36,8 @@ constexpr uint32_t kGrey = 0xFF808080u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 RingClock g_ringClock = nullptr;
+// The ring heights by object number.
+std::unordered_map<int32_t, int16_t> g_ringHeights;
 
 uint32_t systemMs()
 {
@@ -70,6 +73,12 @@ void forgetStatusRingSprites()
     name.reset();
 }
 
+int16_t statusRingHeight(const _OBJECT& object)
+{
+    const auto found = g_ringHeights.find(object.sObjNr);
+    return found == g_ringHeights.end() ? int16_t(0) : found->second;
+}
+
 void setStatusRingClock(RingClock clock)
 {
     g_ringClock = clock;
@@ -84,12 +93,12 @@ void do_obj_drawStatusRing(_OBJECT* object)
     PUREGFX* sprite = ringSprite();
     const int32_t style = g_itemDb.getLong(object->sGroup, kColRace, 0);
     if (style == kRingStyleHidden) {
-        object->sSpecialCounters[kRingHeightCounter] = kHiddenRingHeight;
+        g_ringHeights[object->sObjNr] = kHiddenRingHeight;
         return;
     }
     const int32_t clock = getGameTime();
     const float pulse = CDirection32::dirX(float((clock / 40) % 360)) * 15.0f / float(kRingRadius) + 1.0f;
-    object->sSpecialCounters[kRingHeightCounter] = int16_t(pulse * float(kRingRadius));
+    g_ringHeights[object->sObjNr] = int16_t(pulse * float(kRingRadius));
     // An empty or missing sprite list: the ring draws nothing.
     if (!sprite)
         return;

@@ -1,7 +1,9 @@
 #pragma once
 // The status ring of objects whose type has column 107: rings of the "tmline" sprites above the
 // object in its party's colour, pulsing, turning and, by the type's style (column 355), with
-// further rings. Drawing writes the ring height (special counter kind 8) for the info overlays.
+// further rings. Drawing keeps the ring height for the info overlays beside the record, not in it:
+// the record's special counter kind 8 is the world's (a carrier's product), and what a window draws
+// must not change what a dedicated server computes.
 
 #include "objects/records/object.h"
 
@@ -10,7 +12,6 @@
 namespace zq {
 
 inline constexpr int32_t kRingRadius = 125;
-inline constexpr int16_t kRingHeightCounter = 7;  // sSpecialCounters index of kind 8
 inline constexpr int16_t kRingStyleHidden = 3;
 
 // The system clock of the style-2 rings (ms); tests install a fixed one (null: the monotonic clock).
@@ -21,5 +22,7 @@ void setStatusRingClock(RingClock clock);
 void forgetStatusRingSprites();
 
 void do_obj_drawStatusRing(_OBJECT* object);
+// The ring height the last drawing of the object's ring gave (0: not drawn).
+int16_t statusRingHeight(const _OBJECT& object);
 
 }  // namespace zq

@@ -440,7 +440,7 @@ TEST_F(ObjectDrawTest, TheRingPulsesBetween110And140AndStyle3DrawsNothing)
     table.set(kRing, 355, {3});
     table.load();
     EXPECT_TRUE(drawn(hidden, &do_obj_drawStatusRing).empty());
-    EXPECT_EQ(hidden->sSpecialCounters[kRingHeightCounter], 24);
+    EXPECT_EQ(statusRingHeight(*hidden), 24);
 
     table.set(kRing, 355, {1});
     table.load();
@@ -450,8 +450,8 @@ TEST_F(ObjectDrawTest, TheRingPulsesBetween110And140AndStyle3DrawsNothing)
         setGameTime(ms);
         const std::vector<std::string> lines = drawn(hidden, &do_obj_drawStatusRing);
         ASSERT_EQ(matching(lines, "ring at 300,225 radius 125").size(), 3u) << ms;
-        lowest = std::min(lowest, hidden->sSpecialCounters[kRingHeightCounter]);
-        highest = std::max(highest, hidden->sSpecialCounters[kRingHeightCounter]);
+        lowest = std::min(lowest, statusRingHeight(*hidden));
+        highest = std::max(highest, statusRingHeight(*hidden));
     }
     EXPECT_EQ(lowest, 110);
     EXPECT_EQ(highest, 140);
@@ -486,7 +486,7 @@ TEST_F(ObjectDrawTest, RingStylesDrawTheirRingsAndAnEmptyOrMissingListDrawsNone)
         if (c.rings > 0) {
             EXPECT_EQ(lines.back(), "line width 1");
         }
-        EXPECT_GE(object->sSpecialCounters[kRingHeightCounter], 110);
+        EXPECT_GE(statusRingHeight(*object), 110);
         world().deleteAllObjects();
     }
 }
