@@ -27,6 +27,7 @@
 #include "platform/files/files.h"
 #include "platform/files/path.h"
 #include "platform/files/userfolders.h"
+#include "scriptif/classes/scriptvarillo.h"
 #include "scriptif/engines/frozenthreads.h"
 #include "scriptif/engines/scriptsaveables.h"
 #include "zqgen_lib/io/chunkfile.h"
@@ -419,8 +420,11 @@ void writeMiscBlock(_datastream& s, bool presentation)
 void writeScriptStateBlock(_datastream& s, bool presentation)
 {
     beginBlock(s);
+    // The state hash leaves out what only a window's drawing moves (an illustration's scroll).
+    CScriptVarIllo::setSavingStateHash(!presentation);
     if (CScript* script = gameShell().gameScript())
         script->saveState(s, presentation);
+    CScriptVarIllo::setSavingStateHash(false);
     writeMark(s, "fthreads");
     writeList(s, frozenScriptThreads());
 }
