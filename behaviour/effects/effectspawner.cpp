@@ -104,6 +104,7 @@ _OBJECT* allocEffect(int16_t x, int16_t y, uint16_t code, Handler* draw, Handler
     CObjectWorld& world = objectWorld();
     // Effects take the records of their own range: a dedicated server makes none, and the world's
     // objects must get the same numbers and unique ids there as in a window game.
+    reserveEffectRecords(world);
     if (!getFirstObjectPtr(&effectFreeRecords(world)))
         return nullptr;
     const int32_t announce = world.announce;

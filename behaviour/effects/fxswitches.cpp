@@ -85,6 +85,7 @@ void spawnEffect(int16_t x, int16_t y, uint16_t code, _OBJECT* owner, int16_t ty
                  bool detached)
 {
     CObjectWorld& world = objectWorld();
+    reserveEffectRecords(world);
     _OBJECT* next = getFirstObjectPtr(&effectFreeRecords(world));
     const int32_t firstId = effectUniqueIdCounter(world);
     _OBJECT* const parent = otaoParent();

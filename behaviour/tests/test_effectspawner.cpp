@@ -282,19 +282,20 @@ TEST_F(EffectSpawnerTest, SmokeVariantsPickTheirShapeAndUnknownVariantsHaveNone)
     EXPECT_EQ(fxStartColor(*grey), 0xFF555555u);
 }
 
-// The world's records end at the limit: with all of them in use an effect is still made, on a record
-// of its own; above the limit none is, but the host still sends.
 TEST_F(EffectSpawnerTest, AboveTheObjectLimitNoEffectIsMadeButTheHostStillSends)
 {
     setOtaoMirroring(true);
-    while (getFirstObjectPtr(&hostWorld.mainFree))
+    while (hostWorld.mainUsed.lObjectCnt <= kEffectPoolLimit)
         ASSERT_NE(createMainObject(hostWorld, 1, 0, 10, 10), nullptr);
+    const int32_t count = hostWorld.mainUsed.lObjectCnt;
+    EXPECT_FALSE(addOtao(100, 100, 0x8002, 0x314));
+    EXPECT_EQ(hostWorld.mainUsed.lObjectCnt, count);
+    EXPECT_EQ(hostOpcodes(), (std::vector<uint16_t>{NETMSG_ADDOTAO_PARAM}));
+    // At the limit itself effects are made again.
+    deleteObject(hostWorld, newest(hostWorld)->sObjNr, &hostWorld.mainUsed, &hostWorld.mainFree);
     ASSERT_EQ(hostWorld.mainUsed.lObjectCnt, kEffectPoolLimit);
     EXPECT_TRUE(addOtao(100, 100, 0x8002, 0x314));
     EXPECT_EQ(hostWorld.mainUsed.lObjectCnt, kEffectPoolLimit + 1);
-    EXPECT_FALSE(addOtao(100, 100, 0x8002, 0x314));
-    EXPECT_EQ(hostWorld.mainUsed.lObjectCnt, kEffectPoolLimit + 1);
-    EXPECT_EQ(hostOpcodes(), (std::vector<uint16_t>{NETMSG_ADDOTAO_PARAM, NETMSG_ADDOTAO_PARAM}));
 }
 
 // An effect (which a dedicated server never makes) takes a record and a unique id of the effects'

@@ -474,7 +474,9 @@ void writeSimStateBlock(_datastream& s, bool)
     s << routes.recentIndex << routes.expiryElapsed << uint8_t(routes.cold ? 1 : 0);
     // The order of the free object records: the next objects made take their numbers from it.
     writeMark(s, "freeorder");
-    const std::vector<_OBJECT*> free = objectPtrsMembers(&objectWorld().mainFree);
+    // The effects' range stays out: a world that shows effects holds those records apart.
+    std::vector<_OBJECT*> free = objectPtrsMembers(&objectWorld().mainFree);
+    std::erase_if(free, [](const _OBJECT* object) { return isEffectRecordNumber(object->sObjNr); });
     s.writeLong(int32_t(free.size()));
     for (const _OBJECT* object : free)
         s.writeShort(object->sObjNr);

@@ -14,7 +14,8 @@ namespace zq {
 class CObjectWorld;
 struct _OBJECTPTRS;
 
-// Numbers from here to the end of the main pool are the effects'.
+// Numbers from here to the end of the main pool are the effects' once the first effect is made; the
+// saved free order leaves them out, so that a world with effects and one without save alike.
 inline constexpr int32_t kFirstEffectRecord = 7168;
 // The first unique id of effect records, above any the world reaches.
 inline constexpr int32_t kFirstEffectUniqueId = 0x60000000;
@@ -24,7 +25,11 @@ inline bool isEffectRecordNumber(int32_t number)
     return number >= kFirstEffectRecord && number < kMainPoolSize;
 }
 
-// The world's free effect records (filled when its pools are set up).
+// Moves the free records of the effects' range from the world's free list to the effects' own, at
+// the first effect (a world that never shows one, a dedicated server's, keeps the whole pool).
+void reserveEffectRecords(CObjectWorld& world);
+bool effectRecordsReserved(CObjectWorld& world);
+// The world's free effect records (empty before the reservation).
 _OBJECTPTRS& effectFreeRecords(CObjectWorld& world);
 // The unique id the next effect record takes.
 int32_t effectUniqueIdCounter(CObjectWorld& world);

@@ -304,7 +304,7 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
     deleteSecondRefSet(object);
 
     // An effect's record goes back to the effects' own free records.
-    addToObjectPtrs(object, isEffectRecordNumber(object->sObjNr) ? &effectFreeRecords(world) : free);
+    addToObjectPtrs(object, isEffectRecordNumber(object->sObjNr) && effectRecordsReserved(world) ? &effectFreeRecords(world) : free);
     object->lUniqueId = -1;
 }
 

@@ -44,6 +44,7 @@ void applyConstructorState(_OBJECT& object)
 struct EffectRecords {
     _OBJECTPTRS free{};
     int32_t nextUniqueId = kFirstEffectUniqueId;
+    bool reserved = false;  // the free records of the range moved over from the world's
 };
 std::unordered_map<const CObjectWorld*, std::unique_ptr<EffectRecords>> g_effectRecords;
 
@@ -131,9 +132,8 @@ void CObjectWorld::setUpPools()
         m_markers[size_t(i)].lUniqueId = -1;
     }
     fillFree(markerFree, m_markers);
-    // The world's records are free from the first on; the last ones wait for effects.
-    for (_OBJECT& object : m_main)
-        addToObjectPtrs(&object, isEffectRecordNumber(object.sObjNr) ? &effectFreeRecords(*this) : &mainFree);
+    fillFree(mainFree, m_main);
+    effectRecordsOf(*this).reserved = false;
     fillFree(pool2Free, m_pool2);
 }
 
@@ -382,6 +382,26 @@ void _REFOBJ::fillUniqueId()
         return;
     if (const _OBJECT* object = objectWorld().mainObject(sObjNr))
         lUniqueId = object->lUniqueId;
+}
+
+void reserveEffectRecords(CObjectWorld& world)
+{
+    EffectRecords& effects = effectRecordsOf(world);
+    if (effects.reserved)
+        return;
+    effects.reserved = true;
+    for (int32_t number = kFirstEffectRecord; number < kMainPoolSize; ++number) {
+        _OBJECT* object = world.mainObject(number);
+        if (object && isInObjectPtrs(&world.mainFree, object)) {
+            removeFromObjectPtrs(&world.mainFree, object);
+            addToObjectPtrs(object, &effects.free);
+        }
+    }
+}
+
+bool effectRecordsReserved(CObjectWorld& world)
+{
+    return effectRecordsOf(world).reserved;
 }
 
 _OBJECTPTRS& effectFreeRecords(CObjectWorld& world)
