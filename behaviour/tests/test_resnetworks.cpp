@@ -188,17 +188,14 @@ TEST_F(ResNetworksTest, MembersUnderConstructionAddNoCapacity)
 TEST_F(ResNetworksTest, ANewMemberTakesThePlaceOfAGoneEntryOfItsNumber)
 {
     _OBJECT* store = place(kMainStore, 1000);
-    _OBJECT* depot = place(kDepot, 1100);
-    ASSERT_EQ(depot->sResNetIndex, store->sResNetIndex);
-    const int16_t number = depot->sObjNr;
-    depot->sResNetIndex = -1;  // gone without leaving
-    depot->bDeleted = 1;
-    sweep();
+    // The number the next object takes, held by an entry whose object is gone.
+    const int16_t number = getFirstObjectPtr(&world().mainFree)->sObjNr;
+    ASSERT_TRUE(of(store)->members.addStale(number));
     ASSERT_EQ(of(store)->members.size(), 2);
     ASSERT_EQ(of(store)->getCapacity(), 1000);
 
     _OBJECT* next = place(kDepot, 1100);
-    ASSERT_EQ(next->sObjNr, number) << "the freed record is taken again";
+    ASSERT_EQ(next->sObjNr, number);
     EXPECT_EQ(next->sResNetIndex, store->sResNetIndex);
     EXPECT_TRUE(of(store)->members.contains(next));
     EXPECT_EQ(of(store)->members.size(), 2);

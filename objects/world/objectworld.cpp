@@ -117,7 +117,7 @@ void CObjectWorld::setUpPools()
         {&lockList, 0, kMainPoolSize},  {&pool2Free, kObjectPtrsNoBackLinks, kPool2Size},
         {&pool2Used, 0, kPool2Size},    {&markerFree, kObjectPtrsNoBackLinks, kMarkerPoolSize},
         {&markerUsed, 0, kMarkerPoolSize}, {&stateList, 0, kMainPoolSize},
-        {&effectRecordsOf(*this).free, kObjectPtrsNoBackLinks, kMainPoolSize - kFirstEffectRecord},
+        {&effectRecordsOf(*this).free, kObjectPtrsNoBackLinks, kMainPoolSize},
     };
     for (const auto& entry : lists) {
         clearObjectPtrs(entry.list);
@@ -390,9 +390,8 @@ void reserveEffectRecords(CObjectWorld& world)
     if (effects.reserved)
         return;
     effects.reserved = true;
-    for (int32_t number = kFirstEffectRecord; number < kMainPoolSize; ++number) {
-        _OBJECT* object = world.mainObject(number);
-        if (object && isInObjectPtrs(&world.mainFree, object)) {
+    for (_OBJECT* object : objectPtrsMembers(&world.mainFree)) {
+        if (isEffectRecordNumber(object->sObjNr)) {
             removeFromObjectPtrs(&world.mainFree, object);
             addToObjectPtrs(object, &effects.free);
         }
