@@ -44,13 +44,20 @@ TEST(ScriptEngineSlots, OnlyTheLevelScriptsThreadsTakeTheWorldsThreadIds)
         SCOPED_TRACE(slot->name());
         const uint32_t before = CScriptThread::idCounter();
         slot->reset();
-        slot->setDirectCode("x = 1;");
+        slot->setDirectCode("");
         ASSERT_TRUE(slot->compile()) << slot->lastError();
         ASSERT_TRUE(slot->runToEnd(""));
         EXPECT_EQ(CScriptThread::idCounter(), before);
         slot->reset();
     }
-    EXPECT_EQ(scripts.game.engine().flags & kScriptLocalThreadIds, 0);
+    // The same run in the level's script takes the world's ids.
+    const uint32_t before = CScriptThread::idCounter();
+    scripts.game.reset();
+    scripts.game.setDirectCode("");
+    ASSERT_TRUE(scripts.game.compile()) << scripts.game.lastError();
+    ASSERT_TRUE(scripts.game.runToEnd(""));
+    EXPECT_GT(CScriptThread::idCounter(), before);
+    scripts.game.reset();
 }
 
 }  // namespace
