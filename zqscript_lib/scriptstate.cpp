@@ -116,13 +116,20 @@ bool CScript::saveState(_datastream& stream, bool sourceTimes)
 {
     // One identity numbering for the whole chain: a child's references name its parent's variables.
     CScriptSaveSession session;
-    if (CScript* parent = getParentScript())
+    // Without the source times (the state hash's bytes) the parents stay out: they are the
+    // program's scripts (its start-up and console), which a dedicated server and a window game
+    // start and run each its own way, not the world's.
+    if (CScript* parent = getParentScript(); parent && sourceTimes)
         parent->saveState(stream, sourceTimes);
 
     stream.writeText("script");
-    stream << int32_t(0) << scriptValue1 << scriptValue2 << runTimeMs << uint16_t(flags & ~kScriptTypedLocally);
+    // Where a script's thread ids come from is the program's choice, not the saved state's.
+    stream << int32_t(0) << scriptValue1 << scriptValue2 << runTimeMs
+           << uint16_t(flags & ~(kScriptTypedLocally | kScriptLocalThreadIds));
     stream.writeFloat(timeBudgetMs);
-    stream << uint32_t(parentThread ? parentThread->threadId : 0);
+    // A parent thread of the local range (the console's) has an id of this process only.
+    const uint32_t parentId = parentThread ? parentThread->threadId : 0;
+    stream << uint32_t(sourceTimes || parentId < kLocalThreadIds ? parentId : 0);
 
     stream.writeText("script/codeparts");
     stream << static_cast<int16_t>(codeParts.size());
@@ -247,7 +254,8 @@ bool CScript::loadStateRecord(_datastream& stream, CScript* parent)
     scriptValue1 = stream.readLong();
     scriptValue2 = stream.readLong();
     runTimeMs = stream.readLong();
-    flags = uint16_t(stream.readUShort() & ~kScriptTypedLocally);
+    flags = uint16_t((stream.readUShort() & ~(kScriptTypedLocally | kScriptLocalThreadIds)) |
+                     (flags & kScriptLocalThreadIds));
     timeBudgetMs = stream.readFloat();
     timeFactor = 1.0f;
     const uint32_t parentThreadId = stream.readULong();

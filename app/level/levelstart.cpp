@@ -46,6 +46,7 @@
 #include "app/input/selectionrect.h"
 #include "app/settings/settings.h"
 #include "app/scripts/startscripts.h"
+#include "zqscript_lib/runtime/scriptthread.h"
 #include "app/typedata/tganimtables.h"
 #include "app/typedata/unitgfx.h"
 #include "app/view/viewposition.h"
@@ -311,9 +312,16 @@ void resetLevelState(const std::string& level, int16_t party)
 
 // "-seed:": the game's generator starts the level from the seed, so runs of the level repeat. The
 // presentation generator (effects, particles, blinking) starts every level alike.
+// Where the shared thread id counter starts in a fresh process, and so a level's first thread id.
+constexpr uint32_t kFirstLevelThreadId = 10;
+
 void seedGenerator()
 {
     visualRandom().seed(kVisualSeed);
+    // The level's script threads take their ids from the first on, whatever scripts the program
+    // ran before (a window game's menus run others than a dedicated server's start-up): the ids
+    // decide the threads' sleep slots and object locks, so they are the world's.
+    CScriptThread::restoreIdCounter(kFirstLevelThreadId);
     if (!g_levelSeedSet)
         return;
     marker("seed");
@@ -593,6 +601,10 @@ bool syncClocks(const LevelStart& start)
 
 }  // namespace
 
+// The minimap object's key: far above the world's keys (which count up from kFirstRunTimeKey) and
+// clear of the bound-supply bit.
+constexpr int32_t kMinimapKey = 0x1FFFFFF0;
+
 void CreateMinimapObject()
 {
     if (g_dedicatedServer)
@@ -601,8 +613,16 @@ void CreateMinimapObject()
     DeleteTemporaryObjects();
     CObjectWorld& world = objectWorld();
     const auto draw = int32_t(handlerTable().add(HandlerKind::Draw, &DrawMap, "DrawMap"));
+    // The minimap is the window's alone (a dedicated server makes none): it leaves the game's
+    // generator and the world's key counter as they are, and takes a key of its own.
+    CRandom& game = currentRandom();
+    const uint32_t state = game.state();
+    const int32_t presetKey = world.presetKey;
+    world.presetKey = kMinimapKey;
     _OBJECT* minimap = createObject(world, 0, kGroupMap, 0, 0, kTypeHandler, draw, kTypeValue, kTypeValue, kTypeValue,
                                     &world.pool2Used, &world.pool2Free);
+    world.presetKey = presetKey;
+    game.seed(state);
     g_minimapObjectNumber = minimap ? minimap->sObjNr : int16_t(-1);
     // The pointer picks it (a click or a drag on it moves the view) whatever its type row says.
     if (minimap)

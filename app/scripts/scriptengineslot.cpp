@@ -4,6 +4,7 @@
 #include "scriptif/engines/scripteventlistener.h"
 #include "scriptif/engines/scriptig.h"
 #include "zqscript_lib/scriptexecute.h"
+#include "zqscript_lib/scriptorigin.h"
 #include "zqscript_lib/scripthandles.h"
 
 #include <algorithm>
@@ -141,6 +142,11 @@ std::string CScriptEngineSlot::loadedPath() const
 ShellScripts::ShellScripts()
 {
     attachScriptEventListener(game.engine());
+    // Only the level's script ("game") is the world's and saved: the other engines run what the
+    // program or its window needs (the menus above all, which a dedicated server never runs), so
+    // their threads leave the world's thread ids alone.
+    for (CScriptEngineSlot* slot : {&loader, &console, &menu, &keepAlive})
+        slot->engine().flags |= kScriptLocalThreadIds;
 }
 
 void ShellScripts::resetAll()

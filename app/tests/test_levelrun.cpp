@@ -280,9 +280,11 @@ TEST_F(PlayersGameTwinTest, APlayersGameWithSoundAndWithoutRunsTheSameSimulation
     EXPECT_EQ(heard, silent);
 }
 
-// Off until a player's game keeps the dedicated server's state: the level's script seconds now fall
-// on the same ticks (31, 57, ...; the loading screen's frames once moved the clock on by 8 ticks),
-// but the state hashes differ from the first of them on.
+// Off until a player's game keeps the dedicated server's state to the end: the level's script
+// seconds fall on the same ticks (31, 57, ...; the loading screen's frames once moved the clock on by
+// 8 ticks), and what the window alone does (its menus' script threads, the effects it shows, its
+// minimap object, the status rings and illustrations it draws) no longer reaches the world, so the
+// hashes agree up to tick 239; from tick 265 on they still differ.
 TEST_F(PlayersGameTwinTest, DISABLED_APlayersGameRunsTheDedicatedServersSimulation)
 {
     const std::vector<std::string> dedicated = dedicatedLines();

@@ -7,6 +7,8 @@
 #include "app/scripts/scriptengineslot.h"
 #include "scriptif/engines/scripteventlistener.h"
 #include "scriptif/engines/scriptig.h"
+#include "zqscript_lib/runtime/scriptthread.h"
+#include "zqscript_lib/scriptorigin.h"
 
 namespace zq {
 namespace {
@@ -30,6 +32,32 @@ TEST(ScriptEngineSlots, EachSlotHoldsTheEngineOfItsClass)
     const auto& casters = scriptEventListener().casters();
     EXPECT_EQ(std::count(casters.begin(), casters.end(), &scripts.game.engine()), 1)
         << "the thread-end listener hears the level script";
+}
+
+// Only the level's script draws thread ids from the counter a save keeps: what the loader, the
+// console, the menus and the keep-alive script run (a window game runs menus a dedicated server
+// never does) leaves the level's thread ids as they would be.
+TEST(ScriptEngineSlots, OnlyTheLevelScriptsThreadsTakeTheWorldsThreadIds)
+{
+    ShellScripts& scripts = shellScripts();
+    for (CScriptEngineSlot* slot : {&scripts.loader, &scripts.console, &scripts.menu, &scripts.keepAlive}) {
+        SCOPED_TRACE(slot->name());
+        const uint32_t before = CScriptThread::idCounter();
+        slot->reset();
+        slot->setDirectCode("");
+        ASSERT_TRUE(slot->compile()) << slot->lastError();
+        ASSERT_TRUE(slot->runToEnd(""));
+        EXPECT_EQ(CScriptThread::idCounter(), before);
+        slot->reset();
+    }
+    // The same run in the level's script takes the world's ids.
+    const uint32_t before = CScriptThread::idCounter();
+    scripts.game.reset();
+    scripts.game.setDirectCode("");
+    ASSERT_TRUE(scripts.game.compile()) << scripts.game.lastError();
+    ASSERT_TRUE(scripts.game.runToEnd(""));
+    EXPECT_GT(CScriptThread::idCounter(), before);
+    scripts.game.reset();
 }
 
 }  // namespace

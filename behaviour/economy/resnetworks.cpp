@@ -181,6 +181,22 @@ void mirrorJoin(const _OBJECT& object, int16_t number, std::span<_OBJECT* const>
     writeHostObjectMessage(object, msg);
 }
 
+// Adds the object to a member list. An entry of its number whose object is gone (deleted without
+// leaving the network) holds that number's place: the new object takes it, as it would in a list
+// made again without the gone entry (a loaded game's).
+void addToMembers(CObjectVector& members, _OBJECT* object)
+{
+    for (const _REFOBJ& ref : members.entries()) {
+        if (ref.sObjNr != object->sObjNr)
+            continue;
+        if (ref.lUniqueId == object->lUniqueId)
+            return;
+        members.remove(object);  // erases the gone entry
+        break;
+    }
+    members.add(object);
+}
+
 }  // namespace
 
 bool isMainStoreType(int16_t type)
@@ -210,7 +226,7 @@ void CResNetwork::addMember(_OBJECT* object)
 {
     if (!object)
         return;
-    members.add(object);
+    addToMembers(members, object);
     object->sResNetIndex = sNr;
     if (isMainStoreType(object->sGroup))
         if (_PARTY* party = partyRecord(sParty))
@@ -256,7 +272,7 @@ void CResNetwork::mergeInto(CResNetwork& target)
     for (const _REFOBJ& ref : members.entries()) {
         if (_OBJECT* object = getRefObject(ref)) {
             object->sResNetIndex = target.sNr;
-            target.members.add(object);
+            addToMembers(target.members, object);
         }
     }
     if (_PARTY* party = partyRecord(sParty); party && party->sMainNetwork == sNr)

@@ -11,6 +11,7 @@
 #include "objects/effects/effecthandlers.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/world/objectptrs.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -101,7 +102,10 @@ Handler* drawHandlerOf(uint16_t code)
 _OBJECT* allocEffect(int16_t x, int16_t y, uint16_t code, Handler* draw, Handler* process)
 {
     CObjectWorld& world = objectWorld();
-    if (!getFirstObjectPtr(&world.mainFree))
+    // Effects take the records of their own range: a dedicated server makes none, and the world's
+    // objects must get the same numbers and unique ids there as in a window game.
+    reserveEffectRecords(world);
+    if (!getFirstObjectPtr(&effectFreeRecords(world)))
         return nullptr;
     const int32_t announce = world.announce;
     world.announce = 0;
@@ -112,7 +116,7 @@ _OBJECT* allocEffect(int16_t x, int16_t y, uint16_t code, Handler* draw, Handler
     const auto drawHandle = uint32_t(handlerTable().add(HandlerKind::Draw, draw, "effect"));
     const auto processHandle =
         process ? uint32_t(handlerTable().add(HandlerKind::Process, process, "effect")) : 0u;
-    _OBJECT* e = world.allocObject(0, 0, x, y, processHandle, drawHandle, &world.mainUsed, &world.mainFree);
+    _OBJECT* e = world.allocObject(0, 0, x, y, processHandle, drawHandle, &world.mainUsed, &effectFreeRecords(world));
     game.seed(state);
     world.announce = announce;
     if (!e)

@@ -9,6 +9,7 @@
 #include "gfx/meshes/mesh.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/records/objext.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -84,7 +85,12 @@ void spawnEffect(int16_t x, int16_t y, uint16_t code, _OBJECT* owner, int16_t ty
                  bool detached)
 {
     CObjectWorld& world = objectWorld();
-    _OBJECT* next = getFirstObjectPtr(&world.mainFree);
+    // The record the effect takes: the effects' first free one (or, for a spawner that makes world
+    // objects, the world's).
+    reserveEffectRecords(world);
+    _OBJECT* const nextEffect = getFirstObjectPtr(&effectFreeRecords(world));
+    const int32_t effectId = effectUniqueIdCounter(world);
+    _OBJECT* const next = getFirstObjectPtr(&world.mainFree);
     const int32_t firstId = world.uniqueIdCounter;
     _OBJECT* const parent = otaoParent();
     const uint32_t tag = otaoTag();
@@ -107,8 +113,10 @@ void spawnEffect(int16_t x, int16_t y, uint16_t code, _OBJECT* owner, int16_t ty
     setOtaoTag(tag);
     setOtaoParent(parent);
     setOtaoBroadcast(broadcast);
-    if (owner && next && world.uniqueIdCounter > firstId && next->lUniqueId >= firstId &&
-        next->lUniqueId < world.uniqueIdCounter)
+    if (owner && nextEffect && effectUniqueIdCounter(world) != effectId && nextEffect->lUniqueId == effectId)
+        addToEffectList(*owner, *nextEffect, column);
+    else if (owner && next && world.uniqueIdCounter > firstId && next->lUniqueId >= firstId &&
+             next->lUniqueId < world.uniqueIdCounter)
         addToEffectList(*owner, *next, column);
 }
 

@@ -19,6 +19,7 @@
 #include "behaviour/party/party.h"
 #include "commands/session/localparty.h"
 #include "gfx/meshes/meshes.h"
+#include "objects/world/effectrecords.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/resources/resptrlist.h"
 
@@ -295,6 +296,27 @@ TEST_F(EffectSpawnerTest, AboveTheObjectLimitNoEffectIsMadeButTheHostStillSends)
     ASSERT_EQ(hostWorld.mainUsed.lObjectCnt, kEffectPoolLimit);
     EXPECT_TRUE(addOtao(100, 100, 0x8002, 0x314));
     EXPECT_EQ(hostWorld.mainUsed.lObjectCnt, kEffectPoolLimit + 1);
+}
+
+// An effect (which a dedicated server never makes) takes a record and a unique id of the effects'
+// own: the world's next object gets the number and unique id it gets where no effect is shown, and
+// the effect's record goes back to the effects' free records.
+TEST_F(EffectSpawnerTest, AnEffectLeavesTheWorldsRecordNumbersAndUniqueIds)
+{
+    const int32_t ids = hostWorld.uniqueIdCounter;
+    _OBJECT* const nextFree = getFirstObjectPtr(&hostWorld.mainFree);
+    _OBJECT* e = effectAt(0x8002, 100, 200, 0x314);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(isEffectRecordNumber(e->sObjNr));
+    EXPECT_GE(e->lUniqueId, kFirstEffectUniqueId);
+    EXPECT_EQ(hostWorld.uniqueIdCounter, ids);
+    EXPECT_EQ(getFirstObjectPtr(&hostWorld.mainFree), nextFree);
+    _OBJECT* unit = createMainObject(hostWorld, 1, 0, 10, 10);
+    ASSERT_EQ(unit, nextFree);
+    EXPECT_EQ(unit->lUniqueId, ids);
+    deleteObject(hostWorld, e->sObjNr, &hostWorld.mainUsed, &hostWorld.mainFree);
+    EXPECT_TRUE(isInObjectPtrs(&effectFreeRecords(hostWorld), e));
+    EXPECT_FALSE(isInObjectPtrs(&hostWorld.mainFree, e));
 }
 
 TEST_F(EffectSpawnerTest, TheHostMirrorsCallsAndParentsOnlyWithTheSwitchOnAndNeverTexts)

@@ -182,6 +182,27 @@ TEST_F(ResNetworksTest, MembersUnderConstructionAddNoCapacity)
     EXPECT_EQ(amount, _PRICE(5, 0, 0, 0)) << "nothing fits";
 }
 
+// A member whose object went without leaving the network (its entry no longer resolves) holds the
+// number's place; a new building of that number that joins takes it and adds its storage, as it
+// does in a loaded game, whose list never held the gone entry.
+TEST_F(ResNetworksTest, ANewMemberTakesThePlaceOfAGoneEntryOfItsNumber)
+{
+    _OBJECT* store = place(kMainStore, 1000);
+    // The number the next object takes, held by an entry whose object is gone.
+    const int16_t number = getFirstObjectPtr(&world().mainFree)->sObjNr;
+    ASSERT_TRUE(of(store)->members.addStale(number));
+    ASSERT_EQ(of(store)->members.size(), 2);
+    ASSERT_EQ(of(store)->getCapacity(), 1000);
+
+    _OBJECT* next = place(kDepot, 1100);
+    ASSERT_EQ(next->sObjNr, number);
+    EXPECT_EQ(next->sResNetIndex, store->sResNetIndex);
+    EXPECT_TRUE(of(store)->members.contains(next));
+    EXPECT_EQ(of(store)->members.size(), 2);
+    EXPECT_EQ(of(store)->getCapacity(), 1100);
+    EXPECT_TRUE(of(store)->isConsistent());
+}
+
 TEST_F(ResNetworksTest, TheNoLinkFlagKeepsABuildingInANetworkOfItsOwn)
 {
     _OBJECT* store = place(kMainStore, 1000);

@@ -18,6 +18,7 @@
 #include "platform/files/userfolders.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqscript_lib/script.h"
+#include "zqscript_lib/scriptorigin.h"
 
 namespace zq {
 
@@ -228,7 +229,8 @@ bool Widget::compileScriptedAction(int32_t slot, const char* text)
 {
     if (!text || slot < 0 || slot >= ACTION_COUNT)
         return false;
-    m_scripts[slot] = std::make_unique<CScript>();
+    // A widget's action is the menu's: its threads leave the world's thread ids alone.
+    m_scripts[slot] = std::make_unique<CScript>(kScriptLocalThreadIds);
     CScript& script = *m_scripts[slot];
     script.reset();
     script.setParentThread(g_guiState.scriptParent);

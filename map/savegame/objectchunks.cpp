@@ -269,8 +269,8 @@ void writeObjExt(ByteWriter& w, const _OBJEXT& e)
 
 class Encoder {
 public:
-    Encoder(const CMemChunks& registry, CObjectWorld& world, std::vector<uint8_t>& out)
-        : m_registry(registry), m_world(world), m_w(out)
+    Encoder(const CMemChunks& registry, CObjectWorld& world, std::vector<uint8_t>& out, bool presentation)
+        : m_registry(registry), m_world(world), m_w(out), m_presentation(presentation)
     {
     }
 
@@ -343,6 +343,13 @@ private:
         // world's: a game with sound and one without keep the same record.
         copy.lSoundWord = 0;
         copy.lObjAttribs2 &= ~kAttr2LoopedSounds;
+        // What a window's drawing writes (a dedicated server draws nothing) and whether the object
+        // went to the peers yet are the machine's, not the world's: the state hash leaves them out.
+        if (!m_presentation) {
+            std::fill(std::begin(copy.lScreenRect), std::end(copy.lScreenRect), 0);
+            copy.fFade = 0.0f;
+            copy.lNetFlags &= ~kNetFlagAnnounced;
+        }
         if (live.sPathCount <= 0)
             copy.hPathPoints = copy.hPathLengths = 0;
         // The record is its own little-endian image (object.h asserts the byte order and every offset).
@@ -457,6 +464,7 @@ private:
     const CMemChunks& m_registry;
     CObjectWorld& m_world;
     ByteWriter m_w;
+    bool m_presentation = true;
 };
 
 }  // namespace
@@ -486,11 +494,11 @@ void sm_collectAllObjectChunks(CMemChunks& registry)
     }
 }
 
-std::vector<uint8_t> sm_encodeChunks(CMemChunks& registry)
+std::vector<uint8_t> sm_encodeChunks(CMemChunks& registry, bool presentation)
 {
     std::vector<uint8_t> out;
     out.reserve(size_t(registry.count()) * 64 + 1024);
-    Encoder encoder(registry, objectWorld(), out);
+    Encoder encoder(registry, objectWorld(), out, presentation);
     for (int32_t i = 0; i < registry.count(); ++i)
         encoder.chunk(registry.entry(i));
     return out;

@@ -29,7 +29,9 @@ void sm_collectAllObjectChunks(CMemChunks& registry);
 // Writes `[chunks]` at the file's current level; false when a write fails.
 bool sm_writeChunks(CMemChunks& registry, CChunkFile& file);
 // The payload of `[chunks]` for the registry.
-std::vector<uint8_t> sm_encodeChunks(CMemChunks& registry);
+// Without presentation (the state hash's bytes), a record leaves out what the drawing and the
+// network bookkeeping write: its screen rectangle, its fade and whether it was announced to peers.
+std::vector<uint8_t> sm_encodeChunks(CMemChunks& registry, bool presentation = true);
 
 // The records of `[chunks]`, parsed and checked, owning their data; the world is untouched.
 class SavedObjects {

@@ -20,12 +20,14 @@
 #include "map/missions/triggers.h"
 #include "movement/routeserver.h"
 #include "objects/interface/gameevents.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/partyrelations.h"
 #include "platform/files/files.h"
 #include "platform/files/path.h"
 #include "platform/files/userfolders.h"
+#include "scriptif/classes/scriptvarillo.h"
 #include "scriptif/engines/frozenthreads.h"
 #include "scriptif/engines/scriptsaveables.h"
 #include "zqgen_lib/io/chunkfile.h"
@@ -233,11 +235,16 @@ void writeNetworksChunk(_datastream& s, bool)
         s.writeUShort(uint16_t(network->sNr));
         s.writeUShort(uint16_t(network->sParty));
         s << network->stock.fYellow << network->stock.fBlue << network->stock.fGreen << network->stock.fRed;
-        s.writeLong(network->members.size());
-        for (const _REFOBJ& member : network->members.entries()) {
-            const _OBJECT* object = getRefObject(member);
-            s.writeUShort(object ? uint16_t(object->sObjNr) : 0xFFFF);
-        }
+        // A member whose object is gone is not written: the loaded list is the live members alone,
+        // and the state hash is the same before the save and after the load. (Older saves wrote
+        // such a member as 0xFFFF; the reader skips it.)
+        std::vector<uint16_t> live;
+        for (const _REFOBJ& member : network->members.entries())
+            if (const _OBJECT* object = getRefObject(member))
+                live.push_back(uint16_t(object->sObjNr));
+        s.writeLong(int32_t(live.size()));
+        for (uint16_t number : live)
+            s.writeUShort(number);
     }
 }
 
@@ -413,8 +420,11 @@ void writeMiscBlock(_datastream& s, bool presentation)
 void writeScriptStateBlock(_datastream& s, bool presentation)
 {
     beginBlock(s);
+    // The state hash leaves out what only a window's drawing moves (an illustration's scroll).
+    CScriptVarIllo::setSavingStateHash(!presentation);
     if (CScript* script = gameShell().gameScript())
         script->saveState(s, presentation);
+    CScriptVarIllo::setSavingStateHash(false);
     writeMark(s, "fthreads");
     writeList(s, frozenScriptThreads());
 }
@@ -464,7 +474,9 @@ void writeSimStateBlock(_datastream& s, bool)
     s << routes.recentIndex << routes.expiryElapsed << uint8_t(routes.cold ? 1 : 0);
     // The order of the free object records: the next objects made take their numbers from it.
     writeMark(s, "freeorder");
-    const std::vector<_OBJECT*> free = objectPtrsMembers(&objectWorld().mainFree);
+    // The effects' range stays out: a world that shows effects holds those records apart.
+    std::vector<_OBJECT*> free = objectPtrsMembers(&objectWorld().mainFree);
+    std::erase_if(free, [](const _OBJECT* object) { return isEffectRecordNumber(object->sObjNr); });
     s.writeLong(int32_t(free.size()));
     for (const _OBJECT* object : free)
         s.writeShort(object->sObjNr);
@@ -478,7 +490,9 @@ void writeSimStateBlock(_datastream& s, bool)
     const std::vector<_OBJECTPTRS*> walked = walkedLists();
     s.writeLong(int32_t(walked.size()));
     for (const _OBJECTPTRS* list : walked) {
-        const std::vector<_OBJECT*> members = objectPtrsMembers(list);
+        // Effects are not saved, and a dedicated server makes none: their records stay out.
+        std::vector<_OBJECT*> members = objectPtrsMembers(list);
+        std::erase_if(members, [](const _OBJECT* object) { return isEffectRecordNumber(object->sObjNr); });
         s.writeLong(int32_t(members.size()));
         for (const _OBJECT* object : members)
             s.writeShort(object->sObjNr);
@@ -487,12 +501,12 @@ void writeSimStateBlock(_datastream& s, bool)
 }
 
 // The objects: `[chunks]`'s records (objectchunks.h).
-void writeObjectsChunk(_datastream& s, bool)
+void writeObjectsChunk(_datastream& s, bool presentation)
 {
     s.clear();
     CMemChunks registry;
     sm_collectAllObjectChunks(registry);
-    const std::vector<uint8_t> data = sm_encodeChunks(registry);
+    const std::vector<uint8_t> data = sm_encodeChunks(registry, presentation);
     s.writeBlock(data.data(), int32_t(data.size()));
 }
 

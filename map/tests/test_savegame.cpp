@@ -576,12 +576,17 @@ TEST_F(SaveGameTest, AFadeSavedMidwayContinuesAfterLoading)
     ScreenFaderSet(0xFF000000u);
 }
 
-TEST_F(SaveGameTest, AMemberOfAGoneObjectIsWrittenAs0xFFFFAndSkipped)
+// A member whose object went without leaving its network is not written: the loaded network holds
+// the live members alone, and the state hash before the save is the loaded game's. The second save
+// is the first byte for byte (but its date).
+TEST_F(SaveGameTest, AMemberWhoseObjectIsGoneIsNotWrittenAndTheLoadedGameHasTheSavedHash)
 {
     _OBJECT* gone = objectWorld().mainObject(100);
     gone->lUniqueId = 999999;
     resNetworks().network(1)->members.add(gone);
     gone->lUniqueId = -1;
+    ASSERT_EQ(resNetworks().network(1)->members.size(), 3);
+    const uint64_t saved = sm_stateHash();
     ASSERT_TRUE(sm_saveGame("savegames\\net.sg", ""));
     resetRunningLevel();
     ASSERT_TRUE(sm_loadGame("savegames\\net.sg")) << g_log;
@@ -589,6 +594,15 @@ TEST_F(SaveGameTest, AMemberOfAGoneObjectIsWrittenAs0xFFFFAndSkipped)
     ASSERT_TRUE(resNetworks().network(1));
     EXPECT_EQ(resNetworks().network(1)->members.size(), 2);
     EXPECT_EQ(objectWorld().mainObject(0)->sResNetIndex, 1);
+    EXPECT_EQ(sm_stateHash(), saved);
+    ASSERT_TRUE(sm_saveGame("savegames\\again.sg", ""));
+    const std::string first = readFile(savePath("net.sg"));
+    const std::string second = readFile(savePath("again.sg"));
+    ASSERT_EQ(first.size(), second.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != second[i];
+    EXPECT_LE(differing, 8u);
 }
 
 TEST_F(SaveGameTest, NetworksWithoutEntriesAreWrittenAsCountZeroTwice)

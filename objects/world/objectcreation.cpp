@@ -16,6 +16,7 @@
 #include "objects/orders/targetlinks.h"
 #include "objects/processing/visibility.h"
 #include "objects/records/typeprops.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/random/random.h"
 
@@ -302,7 +303,8 @@ void deleteObject(CObjectWorld& world, int16_t number, _OBJECTPTRS* used, _OBJEC
         resNetworks().removeObject(object);
     deleteSecondRefSet(object);
 
-    addToObjectPtrs(object, free);
+    // An effect's record goes back to the effects' own free records.
+    addToObjectPtrs(object, isEffectRecordNumber(object->sObjNr) && effectRecordsReserved(world) ? &effectFreeRecords(world) : free);
     object->lUniqueId = -1;
 }
 

@@ -5,11 +5,15 @@
 #include "objects/messages/objectmessages.h"
 #include "objects/orders/targetlinks.h"
 #include "objects/records/typeprops.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/mainpool.h"
 #include "objects/world/objectcreation.h"
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqgen_lib/random/random.h"
 #include "zqgen_lib/text/string.h"
+
+#include <memory>
+#include <unordered_map>
 #include "zqgen_lib/time/gametime.h"
 
 #include <cstring>
@@ -36,6 +40,22 @@ void applyConstructorState(_OBJECT& object)
     object.line3D = _LINE3DMEMBER{};
 }
 
+// The effect records of each world: their free list and unique id counter.
+struct EffectRecords {
+    _OBJECTPTRS free{};
+    int32_t nextUniqueId = kFirstEffectUniqueId;
+    bool reserved = false;  // the free records of the range moved over from the world's
+};
+std::unordered_map<const CObjectWorld*, std::unique_ptr<EffectRecords>> g_effectRecords;
+
+EffectRecords& effectRecordsOf(const CObjectWorld& world)
+{
+    std::unique_ptr<EffectRecords>& records = g_effectRecords[&world];
+    if (!records)
+        records = std::make_unique<EffectRecords>();
+    return *records;
+}
+
 void fillFree(_OBJECTPTRS& free, std::vector<_OBJECT>& pool)
 {
     for (_OBJECT& object : pool)
@@ -57,6 +77,10 @@ CObjectWorld::~CObjectWorld()
     for (_OBJECTPTRS* list : {&mainFree, &mainUsed, &drawList, &partyList, &cvpList, &ncvpList, &lockList,
                               &pool2Free, &pool2Used, &markerFree, &markerUsed, &stateList})
         clearObjectPtrs(list);
+    if (const auto found = g_effectRecords.find(this); found != g_effectRecords.end()) {
+        clearObjectPtrs(&found->second->free);
+        g_effectRecords.erase(found);
+    }
     for (int32_t id : m_poolIds)
         unregisterObjectPool(id);
     if (g_gameWorld == this)
@@ -93,6 +117,7 @@ void CObjectWorld::setUpPools()
         {&lockList, 0, kMainPoolSize},  {&pool2Free, kObjectPtrsNoBackLinks, kPool2Size},
         {&pool2Used, 0, kPool2Size},    {&markerFree, kObjectPtrsNoBackLinks, kMarkerPoolSize},
         {&markerUsed, 0, kMarkerPoolSize}, {&stateList, 0, kMainPoolSize},
+        {&effectRecordsOf(*this).free, kObjectPtrsNoBackLinks, kMainPoolSize},
     };
     for (const auto& entry : lists) {
         clearObjectPtrs(entry.list);
@@ -108,6 +133,7 @@ void CObjectWorld::setUpPools()
     }
     fillFree(markerFree, m_markers);
     fillFree(mainFree, m_main);
+    effectRecordsOf(*this).reserved = false;
     fillFree(pool2Free, m_pool2);
 }
 
@@ -134,8 +160,9 @@ bool CObjectWorld::isMainRecord(const _OBJECT* object) const
 _OBJECT* CObjectWorld::allocObject(int16_t party, int16_t type, int16_t x, int16_t y, uint32_t process,
                                    uint32_t draw, _OBJECTPTRS* used, _OBJECTPTRS* free)
 {
-    const bool pairKnown = (used == &mainUsed && free == &mainFree) || (used == &pool2Used && free == &pool2Free) ||
-                           (used == &markerUsed && free == &markerFree);
+    EffectRecords& effects = effectRecordsOf(*this);
+    const bool pairKnown = (used == &mainUsed && (free == &mainFree || free == &effects.free)) ||
+                           (used == &pool2Used && free == &pool2Free) || (used == &markerUsed && free == &markerFree);
     if (!pairKnown || party < 0 || party >= kPartyCount) {
         logWarning(1, "allocObject: refused (party %d, lists of no pool)", party);
         return nullptr;
@@ -171,6 +198,9 @@ _OBJECT* CObjectWorld::allocObject(int16_t party, int16_t type, int16_t x, int16
         if (presetUniqueId != -1) {
             object->lUniqueId = presetUniqueId;
             uniqueIdCounter = std::max(uniqueIdCounter + 1, presetUniqueId + 1);
+        } else if (free == &effects.free) {
+            object->lUniqueId = effects.nextUniqueId;
+            effects.nextUniqueId = effects.nextUniqueId == INT32_MAX ? kFirstEffectUniqueId : effects.nextUniqueId + 1;
         } else {
             object->lUniqueId = uniqueIdCounter++;
         }
@@ -232,6 +262,7 @@ void CObjectWorld::deleteAllObjects()
         releaseObjectPtrs(list);
     }
     uniqueIdCounter = kFirstUniqueId;
+    effectRecordsOf(*this).nextUniqueId = kFirstEffectUniqueId;
     keyCounter = kFirstRunTimeKey;
     lastCreated = -1;
     forEachObjectPtr(&mainUsed, [](_OBJECT* object) {
@@ -351,6 +382,35 @@ void _REFOBJ::fillUniqueId()
         return;
     if (const _OBJECT* object = objectWorld().mainObject(sObjNr))
         lUniqueId = object->lUniqueId;
+}
+
+void reserveEffectRecords(CObjectWorld& world)
+{
+    EffectRecords& effects = effectRecordsOf(world);
+    if (effects.reserved)
+        return;
+    effects.reserved = true;
+    for (_OBJECT* object : objectPtrsMembers(&world.mainFree)) {
+        if (isEffectRecordNumber(object->sObjNr)) {
+            removeFromObjectPtrs(&world.mainFree, object);
+            addToObjectPtrs(object, &effects.free);
+        }
+    }
+}
+
+bool effectRecordsReserved(CObjectWorld& world)
+{
+    return effectRecordsOf(world).reserved;
+}
+
+_OBJECTPTRS& effectFreeRecords(CObjectWorld& world)
+{
+    return effectRecordsOf(world).free;
+}
+
+int32_t effectUniqueIdCounter(CObjectWorld& world)
+{
+    return effectRecordsOf(world).nextUniqueId;
 }
 
 }  // namespace zq

@@ -166,10 +166,22 @@ int32_t CScriptVarIllo::getMemberValue(int32_t member)
     }
 }
 
+namespace {
+bool g_savingStateHash = false;
+}  // namespace
+
+void CScriptVarIllo::setSavingStateHash(bool on)
+{
+    g_savingStateHash = on;
+}
+
 bool CScriptVarIllo::save(_datastream& stream)
 {
-    stream << sFrameWidth << sX << sY << sW << sH << sXOfs << sYOfs << sBlendFx << sDxOfs << sDyOfs;
-    stream << fXOfs << fYOfs << static_cast<uint8_t>(bVisible) << static_cast<uint8_t>(bTileable) << lColor;
+    const bool scroll = !g_savingStateHash;
+    stream << sFrameWidth << sX << sY << sW << sH << int16_t(scroll ? sXOfs : 0) << int16_t(scroll ? sYOfs : 0)
+           << sBlendFx << sDxOfs << sDyOfs;
+    stream << (scroll ? fXOfs : 0.0f) << (scroll ? fYOfs : 0.0f) << static_cast<uint8_t>(bVisible)
+           << static_cast<uint8_t>(bTileable) << lColor;
     stream.writeText(m_path.c_str());
     stream << static_cast<uint8_t>(m_parseExtents);
     return !stream.hasFailed();

@@ -38,6 +38,9 @@ public:
     int32_t getMemberValue(int32_t member) override;
     // Ten i16, two floats, two bytes, i32 colour, the path as a text, the parse-extents byte.
     bool save(_datastream& stream) override;
+    // While on, save() writes the scroll offsets as 0: the state hash takes them out, as only a
+    // window's drawing moves them (a dedicated server draws nothing).
+    static void setSavingStateHash(bool on);
     // Reads the saved form field by field and loads the image again from the path; the illo is
     // then registered once.
     bool load(_datastream& stream) override;

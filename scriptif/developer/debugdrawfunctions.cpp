@@ -15,6 +15,7 @@
 #include "movement/routeserver.h"
 #include "objects/queries/objectpicking.h"
 #include "objects/world/objectptrs.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/objectworld.h"
 #include "scriptif/support/scriptfunctiontable.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -100,17 +101,21 @@ bool cmdDebug(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 
 // Whether every record of the pool is in exactly one of its free and used lists, and both lists
 // keep their own invariants.
+// Every record on exactly one of the used list and the free lists (the main pool has two: the
+// world's and the effects').
 bool poolIsSound(_OBJECTPTRS& freeList, _OBJECTPTRS& usedList, _OBJECT* (CObjectWorld::*record)(int32_t),
-                 int32_t count)
+                 int32_t count, _OBJECTPTRS* moreFree = nullptr)
 {
     CObjectWorld& world = objectWorld();
-    if (checkObjPtrs(&freeList) != 0 || checkObjPtrs(&usedList) != 0)
+    if (checkObjPtrs(&freeList) != 0 || checkObjPtrs(&usedList) != 0 || (moreFree && checkObjPtrs(moreFree) != 0))
         return false;
     for (int32_t number = 0; number < count; ++number) {
         const _OBJECT* object = (world.*record)(number);
         if (!object)
             continue;
-        if (isInObjectPtrs(&freeList, object) == isInObjectPtrs(&usedList, object))
+        const int32_t on = int32_t(isInObjectPtrs(&freeList, object)) + int32_t(isInObjectPtrs(&usedList, object)) +
+                           int32_t(moreFree && isInObjectPtrs(moreFree, object));
+        if (on != 1)
             return false;
     }
     return true;
@@ -122,7 +127,8 @@ bool cmdDebugCheck(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
     if (state <= 0)
         return state == 0;
     CObjectWorld& world = objectWorld();
-    const bool sound = poolIsSound(world.mainFree, world.mainUsed, &CObjectWorld::mainObject, kMainPoolSize) &&
+    const bool sound = poolIsSound(world.mainFree, world.mainUsed, &CObjectWorld::mainObject, kMainPoolSize,
+                                   &effectFreeRecords(world)) &&
                        poolIsSound(world.pool2Free, world.pool2Used, &CObjectWorld::pool2Object, kPool2Size) &&
                        poolIsSound(world.markerFree, world.markerUsed, &CObjectWorld::markerObject, kMarkerPoolSize);
     if (!sound) {
