@@ -81,6 +81,18 @@ protected:
         SampleServerTest::TearDown();
     }
 
+    // The sample level started as a player's and run a moment, its first party's main network
+    // stocked for any purchase.
+    static void startTheLevelWellSupplied()
+    {
+        InstallLevelStartSteps();
+        StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
+        frames(50);
+        CResNetwork* network = resNetworks().mainOfParty(1);
+        ASSERT_NE(network, nullptr);
+        network->stock = _PRICE(1000.0f, 1000.0f, 1000.0f, 1000.0f);
+    }
+
     static void select(_OBJECT* object)
     {
         unlockAllObjects();
@@ -125,14 +137,9 @@ TEST_F(SamplePlayerBuildTest, AHarBoughtAtTheLevelsBarrackWalksOut)
 {
     CObjectWorld world;
     test::SampleRun sample(world);
-    InstallLevelStartSteps();
-    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
-    frames(50);
+    ASSERT_NO_FATAL_FAILURE(startTheLevelWellSupplied());
     _OBJECT* barrack = test::firstOfType(world, kBarrack, 1);
     ASSERT_NE(barrack, nullptr);
-    CResNetwork* network = resNetworks().mainOfParty(1);
-    ASSERT_NE(network, nullptr);
-    network->stock = _PRICE(1000.0f, 1000.0f, 1000.0f, 1000.0f);
     expectAHarWalksOut(world, barrack);
     sample.end();
 }
@@ -141,14 +148,9 @@ TEST_F(SamplePlayerBuildTest, ABarrackPlacedByClickIsBuiltAndItsBoughtHarWalksOu
 {
     CObjectWorld world;
     test::SampleRun sample(world);
-    InstallLevelStartSteps();
-    StartLevelSteps("Levels\\skirmish1.ini", "Skirmish Valley", 1);
-    frames(50);
+    ASSERT_NO_FATAL_FAILURE(startTheLevelWellSupplied());
     _OBJECT* bot = test::firstOfType(world, kBuildbot, 1);
     ASSERT_NE(bot, nullptr);
-    CResNetwork* network = resNetworks().mainOfParty(1);
-    ASSERT_NE(network, nullptr);
-    network->stock = _PRICE(1000.0f, 1000.0f, 1000.0f, 1000.0f);
 
     // The bot's menu: the barrack item arms the placement.
     select(bot);

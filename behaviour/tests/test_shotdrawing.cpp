@@ -149,16 +149,13 @@ namespace {
 
 // The little missile through the program's drawing of the object lists: its Draw handler shows the
 // sprite of its aim direction in the world's pass (the draw list with the mask flag) only.
-class LittleMissileDrawingTest : public test::ObjectWorldTest {
+class LittleMissileDrawingTest : public ShotDrawingTest {
 protected:
     void SetUp() override
     {
-        ObjectWorldTest::SetUp();
-        test::TypeTable().set(kShot, 98, {2}).load();
-        gapiSetReportSink([](const std::string&) {});
-        engine = std::make_unique<CGfxEngineBrimel>(std::make_unique<zqgapi_bm_null>());
-        ASSERT_EQ(engine->init(nullptr, false, 800, 600, 0, 0, false, 32, 1), 0);
-        engine->setViewportFull();
+        ShotDrawingTest::SetUp();
+        if (HasFatalFailure())
+            return;
         draw.install(*engine);
         auto* sprites = new CPureGfxList;
         for (size_t k = 0; k < 32; ++k)
@@ -169,9 +166,7 @@ protected:
     {
         world().deleteAllObjects();
         draw.uninstall();
-        engine.reset();
-        gapiSetReportSink(nullptr);
-        ObjectWorldTest::TearDown();
+        ShotDrawingTest::TearDown();
     }
     // The sprites one drawing of the world's draw list records, at their screen points.
     std::vector<std::pair<int32_t, int32_t>> drawn(bool mask)
@@ -187,7 +182,6 @@ protected:
         return at;
     }
 
-    std::unique_ptr<CGfxEngineBrimel> engine;
     test::ObjectDrawWorld draw;
 };
 
