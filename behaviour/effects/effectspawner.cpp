@@ -51,7 +51,6 @@ std::vector<std::optional<std::string>> g_otaoTexts;
 
 constexpr uint16_t kCodeText = 0x8005;
 constexpr uint16_t kCodeExplosionBig = 0x8009;
-constexpr uint16_t kCodeExplosionLittle = 0x800C;
 constexpr int32_t kCullMargin = 256;
 constexpr int32_t kDefaultLifetime = 500;
 constexpr int32_t kTickerLifetime = 750;
@@ -563,7 +562,7 @@ _OBJECT* makeConfigurable(int16_t x, int16_t y, uint16_t code, int32_t param)
 // textured squares count their start delay down; the other kinds start at once.
 void delayStart(_OBJECT& e, uint16_t code)
 {
-    const Handler* draw = drawHandlerOf(code);
+    Handler* const draw = drawHandlerOf(code);
     if (!draw || draw == &drawMeshParticle)
         e.timers[0].period = g_otao.startDelay;
     else if (draw == &drawQuadParticle)
