@@ -98,7 +98,6 @@ constexpr int16_t kColAnchor = 9;
 constexpr int16_t kColBuildable = 37;
 constexpr int16_t kColResourceKind = 399;
 constexpr int16_t kColExhausted = 376;
-constexpr int16_t kColSentSpeedLimit = 156;  // value 0: the speed limit of a sent slave
 
 constexpr int32_t kHubSearchRadius = 128;
 constexpr int32_t kReservationCheckMs = 2000;
@@ -489,10 +488,6 @@ RequestAnswer reqCuSlave(_OBJECT* object, _OBJECT* other, int32_t request, int32
         do_obj_setSelectable(slave, 0);
         slave->sOperatingMode = 1;
         writeHostObjectMessage(*slave, NetMsg<NETMSG_SETOPERATINGMODE>{1});
-        // Its speed limit (the record's word 46, the sink limit of the ballistic step) becomes the
-        // sent one, when the type gives it.
-        if (g_itemDb.getCount(slave->sGroup, kColSentSpeedLimit) > 0)
-            slave->sMaxSpeed = int16_t(typeLong(slave->sGroup, kColSentSpeedLimit));
         _OBJECT* aim = preferred || targets.size() < 2 ? target : targets[j % targets.size()];
         setLinkedObject(slave, aim);
         const auto x = int32_t(objectMapX(*aim));
