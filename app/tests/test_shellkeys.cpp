@@ -137,11 +137,11 @@ TEST_F(ShellKeysTest, TheEventJumpKeyVisitsTheLocalPartysGameEventsInTurn)
     g_viewX = 0;
     g_viewY = 0;
     press(607);
-    EXPECT_EQ(view(), centredView(int32_t(bot->fSubX), int32_t(bot->fSubY)));
+    EXPECT_EQ(view(), centredView(int32_t(objectMapX(*bot)), int32_t(objectMapY(*bot))));
     press(607);
     EXPECT_EQ(view(), centredView(1500, 1400));
     press(607);  // round again
-    EXPECT_EQ(view(), centredView(int32_t(bot->fSubX), int32_t(bot->fSubY)));
+    EXPECT_EQ(view(), centredView(int32_t(objectMapX(*bot)), int32_t(objectMapY(*bot))));
 
     // An event whose object is gone takes its turn without moving the view.
     m_world.opsIds.erase(bot->sOpsId, bot);
