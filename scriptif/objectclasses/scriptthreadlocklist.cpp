@@ -10,11 +10,13 @@ namespace zq {
 
 namespace {
 
-// Every live queue, so that a removed thread can leave all of them.
+// Every live queue, so that a removed thread can leave all of them. The list is never destroyed:
+// queues held by scripts that static objects own (the shell's engines) leave it at the program's
+// exit, after a destroyed function-local list would be gone.
 std::vector<CScriptThreadLockList*>& liveQueues()
 {
-    static std::vector<CScriptThreadLockList*> lists;
-    return lists;
+    static auto* lists = new std::vector<CScriptThreadLockList*>;
+    return *lists;
 }
 
 }  // namespace
