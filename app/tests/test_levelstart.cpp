@@ -81,8 +81,9 @@ bool isSubsequence(const std::vector<uint16_t>& all, const std::vector<uint16_t>
     return at == part.size();
 }
 
-// The opcodes of a package's messages with their bytes (object prefixes left out).
-std::vector<std::pair<uint16_t, const uint8_t*>> messagesOf(const std::vector<uint8_t>& package)
+// The opcodes of a package's messages with their bytes (object prefixes left out unless asked for).
+std::vector<std::pair<uint16_t, const uint8_t*>> messagesOf(const std::vector<uint8_t>& package,
+                                                            bool withPrefixes = false)
 {
     std::vector<std::pair<uint16_t, const uint8_t*>> messages;
     int32_t at = kNetMsgHeaderSize;
@@ -92,7 +93,7 @@ std::vector<std::pair<uint16_t, const uint8_t*>> messagesOf(const std::vector<ui
         if (length <= 0)
             break;
         const uint16_t opcode = getLE16(message);
-        if (!netmsgIsObjectPrefix(opcode) && opcode != NETMSG_PACKAGEEND)
+        if ((withPrefixes || !netmsgIsObjectPrefix(opcode)) && opcode != NETMSG_PACKAGEEND)
             messages.emplace_back(opcode, message);
         at += length;
     }
@@ -371,13 +372,7 @@ TEST_F(LevelStartTest, AHostAnnouncesTheSquadLinksAfterTheObjectStates)
     bool announced = false;
     int16_t selected = -1;
     for (const std::vector<uint8_t>& package : transport.packages) {
-        int32_t at = kNetMsgHeaderSize;
-        while (at + 2 <= int32_t(package.size())) {
-            const uint8_t* message = package.data() + at;
-            const int32_t length = netmsgMessageLength(message, int32_t(package.size()) - at);
-            if (length <= 0)
-                break;
-            const uint16_t opcode = getLE16(message);
+        for (const auto& [opcode, message] : messagesOf(package, true)) {
             if (netmsgIsObjectPrefix(opcode))
                 selected = int16_t(opcode & 0x7FFF);
             else if (opcode == NETMSG_DELETEALLOBJECTS)
@@ -386,7 +381,6 @@ TEST_F(LevelStartTest, AHostAnnouncesTheSquadLinksAfterTheObjectStates)
                 selected = int16_t(getLE16(message + 2));
             else if (opcode == NETMSG_APPENDCMDGROUP && announced)
                 links.emplace_back(selected, int16_t(getLE16(message + 2)));
-            at += length;
         }
     }
 
