@@ -10,6 +10,7 @@
 #include "app/level/levelstart.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/frame/mainloop.h"
+#include "app/startup/commandline.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/textorder.h"
 #include "app/typedata/unitgfx.h"
@@ -570,6 +571,45 @@ TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
     EXPECT_TRUE(client.dispatcher().levelStarted());
     EXPECT_TRUE(client.session().synchronised);
     EXPECT_EQ(g_gameState, 30);
+}
+
+// A dedicated host's console shows each of its waits for the client: the players found, then the
+// line of the second wait with a dot for each failed step and its end mark.
+TEST_F(LevelStartTest, ADedicatedHostsConsoleShowsItGetsInSyncWithItsClientBeforeTheSecondWait)
+{
+    ASSERT_TRUE(WriteSetting("MultiPlayer", "levelStartTimeout", "5000"));  // a failure ends soon
+    test::FakeShell clientShell;
+    CNetMsgLayer client{&clientShell};
+    installSessionMessages(client);
+    installSessionMessages(netmsgLayer());
+    client.session().client = true;
+    client.session().localSlot = 1;
+    ToHostTransport back;
+    back.host = &netmsgLayer();
+    client.setTransport(&back);
+    ToClientTransport out;
+    out.client = &client;
+    netmsgLayer().setTransport(&out);
+    NetSessionState& session = netmsgLayer().session();
+    session.host = true;
+    session.players[0].bSlotUsed = 1;
+    session.players[1].bSlotUsed = 1;
+
+    static std::string console;
+    console.clear();
+    SetProgressConsole([](const char* line) { console += line; });
+    g_dedicatedServer = true;
+    const std::string log = start();
+    g_dedicatedServer = false;
+    SetProgressConsole(nullptr);
+    EXPECT_TRUE(partsInOrder(console, {"Starting map 'skirmish1'...\n", "Waiting for other players...\n",
+                                       "   ok. All players found...\n", "Getting in sync with clients...[",
+                                       "o]", "\n"}))
+        << console;
+    EXPECT_EQ(log.find("Getting in sync with clients..."), std::string::npos) << "a console line only";
+    EXPECT_TRUE(partsInOrder(log, {"   ok. All players found...\n", "synchronizing...\n", "[levelstart] done"}))
+        << log;
+    EXPECT_TRUE(client.dispatcher().levelStarted());
 }
 
 // game::restartMap posts the restart; the map is made again in place: the placed objects stand at
