@@ -4,7 +4,9 @@
 
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
+#include "objects/messages/groupmessages.h"
 #include "objects/motion/collision.h"
+#include "objects/motion/objectspeed.h"
 #include "objects/motion/pathfollowing.h"
 #include "map/search/attribsearch.h"
 #include "objects/queries/areaqueries.h"
@@ -367,7 +369,12 @@ void lookAround(_OBJECT& unit)
     const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);
     unit.lObjAttribs3 |= kAttr3LimitB;
     unit.fAvoidSpeedLimit = best;
+    const float old = unit.fWantedSpeed;
     do_obj_stepSpeed(unit, best);
+    // Only the host looks around: its clients' copies take the new speed after this tick's
+    // movement, as the unit does.
+    if (unit.fWantedSpeed != old)
+        mirrorWantedSpeed(unit, getGameTime());
     if (choice.yieldTo)
         unit.sYieldTarget = choice.yieldTo->sObjNr;
 }
@@ -384,8 +391,11 @@ void do_obj_avoidCollisions(_OBJECT* object)
     if (!object)
         return;
     _OBJECT& unit = *object;
-    if (unit.sPathIndex == 0 && unit.fWantedSpeed == 0.0f)
+    if (unit.sPathIndex == 0 && unit.fWantedSpeed == 0.0f && unit.fSpeed != 0.0f) {
         unit.fSpeed = 0.0f;
+        // A client's copy would start its next path at the old speed.
+        writeHostObjectMessage(unit, NetMsg<NETMSG_SPEED_0>{});
+    }
     if (do_obj_isIdle(&unit)) {
         unit.lObjAttribs1 |= kAttr1IdleForAvoidance;
         return;
