@@ -26,6 +26,12 @@ struct Context {
     std::string url{};
     std::string publicKeyHex{};
     std::string caFile{};
+    // The keys the interface routine takes instead of the terminal's ("space,escape,space"),
+    // when given.
+    std::string keys{};
+    bool keysGiven = false;
+    // The updater routine's answer to the offer ("yes" or "no"); empty: asked on the terminal.
+    std::string answer{};
 };
 
 struct Routine {
@@ -59,6 +65,7 @@ int32_t runDebugHook(Context& context);
 int32_t runPathSectors(Context& context);
 int32_t runDownload(Context& context);
 int32_t runBattle(Context& context);
+int32_t runUpdater(Context& context);
 
 // The MD5 digest of a text as 32 lower-case hex digits.
 std::string md5Hex(const std::string& text);
@@ -77,5 +84,7 @@ int32_t runSplitImage(Context& context);
 int32_t runFrames(Context& context);
 int32_t runMarkup(Context& context);
 int32_t runVideo(Context& context);
+int32_t runCursor(Context& context);
+int32_t runGui(Context& context);
 
 }  // namespace zq::devtests
