@@ -4,6 +4,7 @@
 // a JPEG file. Nothing in the game reaches them.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct Context {
     bool keysGiven = false;
     // The updater routine's answer to the offer ("yes" or "no"); empty: asked on the terminal.
     std::string answer{};
+    // Runs a level of the game folder headless for that many game ticks with the seed, calling
+    // afterTick after each; 0 when it ran through. The program installs it (the game's shell sits
+    // above this library); empty: no level can run.
+    std::function<int32_t(const std::string& level, int32_t ticks, uint32_t seed,
+                          const std::function<void(int32_t tick)>& afterTick)>
+        runLevel{};
 };
 
 struct Routine {
@@ -86,5 +93,6 @@ int32_t runMarkup(Context& context);
 int32_t runVideo(Context& context);
 int32_t runCursor(Context& context);
 int32_t runGui(Context& context);
+int32_t runAimShot(Context& context);
 
 }  // namespace zq::devtests

@@ -37,6 +37,8 @@ const std::vector<Routine>& routines()
          false, false, runCursor},
         {"gui", "interface pictures on numbered screens: space steps on, escape switches a viewport (-keys: types them)",
          true, true, false, runGui},
+        {"aimshot", "the sample level run headless; a selected unit aims at a point: direction, line of fire, effect, "
+         "test object", true, false, false, runAimShot},
         {"battle", "two sides of the sample folder's armed types fought out by the battle-outcome estimate", false,
          false, false, runBattle},
         {"download", "fetches -url: over HTTPS, verifies its signature against -key: as the updater does, starts it",
@@ -51,9 +53,7 @@ const std::vector<Routine>& routines()
 
 const std::vector<LeftOut>& leftOut()
 {
-    static const std::vector<LeftOut> list = {
-        {"aimshot", "aims from the selected object of a running level; this tool starts no level"},
-    };
+    static const std::vector<LeftOut> list = {};
     return list;
 }
 

@@ -7,6 +7,7 @@
 // -answer:yes|no answers the updater routine's question (it reads the masters, the update key and
 // further certificates from the game folder's "Brimel.ini"; -key: and -ca: take their place).
 
+#include "app/server/levelrun.h"
 #include "tools/devtests/devtests.h"
 #include "zqgen_lib/geometry/direction32.h"
 
@@ -53,6 +54,18 @@ int main(int argc, char** argv)
         return 0;
     }
     Context context{std::cout};
+    // Levels run as the level-run tool runs them, in this game folder.
+    context.runLevel = [&context](const std::string& level, int32_t ticks, uint32_t seed,
+                                  const std::function<void(int32_t)>& afterTick) {
+        zq::LevelRunOptions options;
+        options.gameFolder = context.gameFolder == "." ? std::string() : context.gameFolder;
+        options.level = level;
+        options.ticks = ticks;
+        options.seed = seed;
+        options.every = ticks + 1;
+        options.afterTick = afterTick;
+        return zq::RunLevel(options, stdout, stdout);
+    };
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         long value = 0;

@@ -298,6 +298,8 @@ int64_t pixelsApartFromBackground(const fs::path& file, int32_t& width, int32_t&
 TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
 {
     platform::test::TempFolder temp;
+    // The level the aim routine runs writes its logs below the user's folders.
+    platform::test::TestUserFolders userFolders(temp.path());
     const fs::path out = fs::path(temp.path()) / "frames";
     const std::string sample = ZQ_BINARY_DIR "/data";
     ASSERT_TRUE(fs::exists(fs::path(sample) / "Brimel.ini")) << "the sample game folder (built with the tests)";
@@ -558,14 +560,51 @@ TEST(DevTests, TheUpdaterRoutineOpensAnAcceptedSignedOfferOfTheSettingsMaster)
     }
 }
 
+// The aim-and-shot routine starts the sample level, selects its harvester and aims: a unit
+// direction of the screen's vector (the map's y halved), a line of fire, and a test object turned
+// along it. A folder without the level says so.
+TEST(DevTests, TheAimShotRoutineAimsFromASelectedUnitOfTheRunningLevel)
+{
+    platform::test::TempFolder temp;
+    const std::string sample = ZQ_BINARY_DIR "/data";
+    platform::test::TestUserFolders userFolders(temp.path());
+    const ToolRun run = runTool({"aimshot", "-out:" + temp.path()}, sample, fs::path(temp.path()) / "aimshot.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    float fromX = 0, fromY = 0, toX = 0, toY = 0, unitX = 0, unitY = 0;
+    int object = 0, type = 0, party = 0;
+    const size_t at = run.output.find("aimshot: object ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at,
+                          "aimshot: object %d (type %d, party %d) selected at (%f, %f), target (%f, %f), "
+                          "unit direction (%f, %f)",
+                          &object, &type, &party, &fromX, &fromY, &toX, &toY, &unitX, &unitY),
+              9)
+        << run.output;
+    EXPECT_EQ(party, 1);
+    // The target lies 192 x 96 screen pixels away: 192 x 192 on the map.
+    EXPECT_FLOAT_EQ(toX - fromX, 192.0f);
+    EXPECT_FLOAT_EQ(toY - fromY, 192.0f);
+    EXPECT_NEAR(unitX, 2.0 / std::sqrt(5.0), 1e-3);
+    EXPECT_NEAR(unitY, 1.0 / std::sqrt(5.0), 1e-3);
+    EXPECT_NE(run.output.find("aimshot: the line of fire is "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("aimshot: test object "), std::string::npos) << run.output;
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_GT(pixelsApartFromBackground(fs::path(temp.path()) / "aimshot.jpg", width, height), 500);
+
+    const ToolRun missing = runTool({"aimshot"}, temp.path(), fs::path(temp.path()) / "missing.txt");
+    EXPECT_EQ(missing.exitCode, 1) << missing.output;
+}
+
 TEST(DevTests, ALeftOutOrUnknownRoutineIsRefusedWithItsReason)
 {
     platform::test::TempFolder temp;
-    ASSERT_FALSE(devtests::leftOut().empty());
-    const devtests::LeftOut& first = devtests::leftOut().front();
-    const ToolRun left = runTool({first.name}, temp.path(), fs::path(temp.path()) / "left.txt");
-    EXPECT_EQ(left.exitCode, 2);
-    EXPECT_NE(left.output.find(first.reason), std::string::npos) << left.output;
+    // Every routine is built today; one left out would be refused with its reason.
+    for (const devtests::LeftOut& entry : devtests::leftOut()) {
+        const ToolRun left = runTool({entry.name}, temp.path(), fs::path(temp.path()) / "left.txt");
+        EXPECT_EQ(left.exitCode, 2);
+        EXPECT_NE(left.output.find(entry.reason), std::string::npos) << left.output;
+    }
     const ToolRun unknown = runTool({"nosuchroutine"}, temp.path(), fs::path(temp.path()) / "unknown.txt");
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.output.find("no routine 'nosuchroutine'"), std::string::npos) << unknown.output;
