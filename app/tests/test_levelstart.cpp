@@ -40,6 +40,9 @@
 #include "map/savegame/savegame.h"
 #include "map/savegame/savegameshell.h"
 #include "map/tiles/mintile.h"
+#include "map/level/levelmap.h"
+#include "map/tiles/mintiles.h"
+#include "map/tiles/tile.h"
 #include "map/tilegroups/tilegroups.h"
 #include "movement/pathworld.h"
 #include "objects/world/objectworld.h"
@@ -832,6 +835,42 @@ TEST_F(GroundPrecacheTest, ThePassStopsWhenNoCacheHasRoom)
     EXPECT_LE(cached, 6);
     for (const auto& cache : engine->minTileCaches())
         EXPECT_LE(cache->count(), 2) << "nothing was pushed out";
+}
+
+// The [Texture] minTiles4444 setting is read at each level load: 1 turns the ground's 1-bit-alpha
+// min-tiles into 4444 ones, 2 and 0 (and no value) leave them as they are. The sample ground is
+// opaque: a tile with a 1-bit alpha is cut into its kept tile sets, which a load of the same level
+// keeps and converts.
+TEST_F(GroundPrecacheTest, TheMinTiles4444SettingConvertsTheGroundAtLevelLoad)
+{
+    const std::string settings = (folder.root() / "Brimel.ini").string();
+    struct Case {
+        const char* setting;
+        bool converted;
+    };
+    for (const Case c : {Case{"1", true}, Case{"2", false}, Case{"", false}, Case{"0", false}}) {
+        SCOPED_TRACE(std::string("minTiles4444=") + c.setting);
+        ReleaseLevelGround();
+        platform::iniWriteString(settings, "Texture", "minTiles4444", "0");
+        ASSERT_TRUE(LoadLevelGround("skirmish1"));
+        const int32_t alpha4 = CountLevelGroundMinTiles(MINTILE_4444);
+        // A 32 x 32 tile of 1-5-5-5 pixels, half of them transparent.
+        auto tile = std::make_unique<_TILE>(makeImageTile(30000, 32, 32, true));
+        tile->minTileAttribs[0] = MINTILE_1555;
+        auto* pixels = reinterpret_cast<uint16_t*>(tile->image->pData);
+        for (int32_t i = 0; i < 32 * 32; i += 2)
+            pixels[i] = 0x8000 | 0x421F;
+        LevelGroundMap().store(0).cutTile(*tile);
+        ASSERT_NE(tile->minTileNumbers[0], kNoMinTile);
+        LevelGroundMap().tiles(0).add(std::move(tile));
+        ASSERT_EQ(CountLevelGroundMinTiles(MINTILE_1555), 1);
+
+        platform::iniWriteString(settings, "Texture", "minTiles4444", c.setting);
+        ASSERT_TRUE(LoadLevelGround("skirmish1"));
+        EXPECT_EQ(CountLevelGroundMinTiles(MINTILE_1555), c.converted ? 0 : 1);
+        EXPECT_EQ(CountLevelGroundMinTiles(MINTILE_4444), c.converted ? alpha4 + 1 : alpha4);
+    }
+    ReleaseLevelGround();
 }
 
 }  // namespace
