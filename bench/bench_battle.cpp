@@ -1,8 +1,9 @@
 // Speed of what AI scripts run inside a frame: the battle-outcome estimate between n and n squads
 // run to its end (µs per battle) and filterRecords method 1 over 1,000 records on a full object
 // pool (µs per call); both with their share of the 16.7 ms frame.
-#include "bench/budget.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/budget.h"
+#include "bench/fixtures/silentmessages.h"
 #include "movement/simbattle.h"
 #include "objects/world/mainpool.h"
 #include "objects/world/objectcreation.h"
@@ -11,7 +12,6 @@
 #include "scriptif/gamefunctions/mapfunctions.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 #include "zqscript_lib/values/scriptvararray.h"
 
@@ -22,6 +22,10 @@
 #include <vector>
 
 using namespace zq;
+using bench::BenchTypes;
+using bench::cell;
+using bench::longs;
+using bench::real;
 
 namespace {
 
@@ -35,17 +39,11 @@ using bench::SilentMessages;
 
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(200, "");
-    writer.addItem("", writer.addClass({}), {});
-    writer.addItem("unit", writer.addClass({1, 144}), {CIdbWriterCell::makeLong(100), CIdbWriterCell::makeLong(kArmour)});
-    writer.addItem("gun", writer.addClass({98, 128}),
-                   {CIdbWriterCell::makeLong(2),
-                    CIdbWriterCell::makeList({CIdbWriterCell::makeLong(10), CIdbWriterCell::makeLong(1000),
-                                              CIdbWriterCell::makeLong(1)})});
-    writer.addItem("armour", writer.addClass({145}), {CIdbWriterCell::makeFloat(1.0f)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(kUnit, {{1, cell(100)}, {144, cell(kArmour)}})
+        .set(2, {{98, cell(2)}, {128, longs({10, 1000, 1})}})
+        .set(kArmour, 145, real(1.0f))
+        .load(nullptr, -1, 200);
 }
 
 void frameShare(benchmark::State& state)

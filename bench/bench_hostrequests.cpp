@@ -3,6 +3,7 @@
 // stops, viewports, and stale, foreign and forged ones the host refuses) on a world of 2,000 objects
 // of eight parties; the host receives and runs all 448 per iteration. Reported: requests per second
 // and the share of the 4 ms game tick one such round takes.
+#include "bench/fixtures/benchtypes.h"
 #include "commands/input/hostrequests.h"
 #include "commands/input/selectionsets.h"
 #include "commands/protocol/netmsgcodec.h"
@@ -16,7 +17,6 @@
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +25,8 @@
 #include <vector>
 
 using namespace zq;
+using bench::BenchTypes;
+using bench::cell;
 
 namespace {
 
@@ -55,14 +57,10 @@ public:
 
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    writer.addItem("", writer.addClass({}), {});
-    for (int32_t type = 1; type <= 4; ++type)
-        writer.addItem("unit" + std::to_string(type), writer.addClass({98, 1}),
-                       {CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(300)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes types;
+    for (int16_t type = 1; type <= 4; ++type)
+        types.set(type, {{98, cell(3)}, {1, cell(300)}});
+    types.load(nullptr, -1, 600);
 }
 
 // One client's package of 64 requests over its own objects, with a few it has no right to.

@@ -1,7 +1,8 @@
 // Info panels: building a five-member squad leader's hover text and detail text and laying each
 // out in its panel on the null device, as the hover panel does every frame and the detail panel
 // when it opens (µs per rebuild; the interface's share of a 16.7 ms frame is 0.5 ms).
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/silentmessages.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
 #include "gui/tests/testfonts.h"
@@ -16,7 +17,6 @@
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/markup/content.h"
 #include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/gametime.h"
@@ -27,6 +27,8 @@
 #include <vector>
 
 using namespace zq;
+using bench::BenchTypes;
+using bench::cell;
 
 namespace {
 
@@ -39,17 +41,11 @@ using bench::SilentMessages;
 // The trooper: a formation type with a weapon, armour and supply; the gun: a machine gun.
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    writer.addItem("", writer.addClass({}), {});
-    writer.addItem("trooper", writer.addClass({1, 3, 26, 29, 98, 144, 467, 468}),
-                   {CIdbWriterCell::makeLong(300), CIdbWriterCell::makeLong(kGun), CIdbWriterCell::makeLong(40),
-                    CIdbWriterCell::makeLong(2), CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(102),
-                    CIdbWriterCell::makeLong(1), CIdbWriterCell::makeLong(0)});
-    writer.addItem("gun", writer.addClass({138, 469, 473}),
-                   {CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(2), CIdbWriterCell::makeLong(1)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(1, {{1, cell(300)}, {3, cell(kGun)}, {26, cell(40)}, {29, cell(2)}, {98, cell(3)}, {144, cell(102)},
+                 {467, cell(1)}, {468, cell(0)}})
+        .set(kGun, {{138, cell(0)}, {469, cell(2)}, {473, cell(1)}})
+        .load(nullptr, -1, 600);
 }
 
 class PanelWorld {

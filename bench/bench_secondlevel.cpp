@@ -10,7 +10,8 @@
 // stretches less than the wall clock.
 #include <benchmark/benchmark.h>
 
-#include "bench/benchgamefolder.h"
+#include "bench/fixtures/benchclock.h"
+#include "bench/fixtures/benchgamefolder.h"
 
 #include "app/frame/gameframe.h"
 #include "app/frame/gametick.h"
@@ -176,23 +177,15 @@ ScaledLevel& level()
     return l;
 }
 
-// The thread's CPU time in milliseconds.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
 // Milliseconds one run of the searches of all its objects takes, the median of a few runs.
 template <class Search>
 double medianMs(Search&& search)
 {
     std::vector<double> ms;
     for (int32_t i = 0; i < kSearchRepeats; ++i) {
-        const double start = cpuMs();
+        const double start = bench::threadMs();
         search(i);
-        ms.push_back(cpuMs() - start);
+        ms.push_back(bench::threadMs() - start);
     }
     std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
     return ms[ms.size() / 2];
@@ -201,10 +194,10 @@ double medianMs(Search&& search)
 void BM_SecondLevelTick(benchmark::State& state)
 {
     ScaledLevel& l = level();
-    const double start = cpuMs();
+    const double start = bench::threadMs();
     for (auto _ : state)
         advance();
-    const double tickMs = (cpuMs() - start) / double(std::max<int64_t>(state.iterations(), 1));
+    const double tickMs = (bench::threadMs() - start) / double(std::max<int64_t>(state.iterations(), 1));
     int64_t objects = 0;
     forEachObjectPtr(&objectWorld().mainUsed, [&](_OBJECT* o) {
         objects += !o->bDeleted;

@@ -1,7 +1,8 @@
 // Speed of the squad code: the formation step of a 100-member squad (µs per call), and the upkeep
 // step of every unit of 400 five-member formation squads for one 40 ms tick (µs per tick and its
 // share of the 4 ms tick budget), members following paths so that speed matching runs.
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/silentmessages.h"
 #include "behaviour/squads/squads.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/world/objectcreation.h"
@@ -12,7 +13,6 @@
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/time/gametime.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +21,9 @@
 #include <vector>
 
 using namespace zq;
+using bench::BenchTypes;
+using bench::cell;
+using bench::longs;
 
 namespace {
 
@@ -34,20 +37,9 @@ using bench::SilentMessages;
 // The trooper: a formation type with leader slots, five wide, 40 units apart.
 void loadTypes()
 {
-    const auto list = [](std::vector<int32_t> values) {
-        std::vector<CIdbWriterCell> cells;
-        for (int32_t v : values)
-            cells.push_back(CIdbWriterCell::makeLong(v));
-        return CIdbWriterCell::makeList(cells);
-    };
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    writer.addItem("", writer.addClass({}), {});
-    writer.addItem("trooper", writer.addClass({1, 26, 31, 98, 441, 445}),
-                   {CIdbWriterCell::makeLong(300), CIdbWriterCell::makeLong(40), list({1, 5}),
-                    CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(30), CIdbWriterCell::makeLong(200)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(1, {{1, cell(300)}, {26, cell(40)}, {31, longs({1, 5})}, {98, cell(3)}, {441, cell(30)}, {445, cell(200)}})
+        .load(nullptr, -1, 600);
 }
 
 class SquadWorld {

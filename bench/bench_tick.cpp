@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/roomlevel.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/roomlevel.h"
+#include "bench/fixtures/silentmessages.h"
 #include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/party/party.h"
 #include "movement/pathworld.h"
