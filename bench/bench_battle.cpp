@@ -2,6 +2,7 @@
 // run to its end (µs per battle) and filterRecords method 1 over 1,000 records on a full object
 // pool (µs per call); both with their share of the 16.7 ms frame.
 #include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "bench/fixtures/budget.h"
 #include "bench/fixtures/silentmessages.h"
 #include "movement/simbattle.h"
@@ -22,10 +23,7 @@
 #include <vector>
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
-using bench::longs;
-using bench::real;
+using namespace zq::bench;
 
 namespace {
 
@@ -34,8 +32,6 @@ constexpr int16_t kUnit = 1;    // maximum energy 100, armour row 3
 constexpr int16_t kGun = 2;     // 10 damage a second
 constexpr int16_t kArmour = 3;  // full damage
 
-using bench::quiet;
-using bench::SilentMessages;
 
 void loadTypes()
 {
@@ -102,18 +98,12 @@ BENCHMARK(BM_SimBattle)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 // 1,000 records (opsid, x, y) of objects of a full main pool, each standing at its record's point.
 void BM_FilterRecordsMethod1(benchmark::State& state)
 {
-    setLogOutputHook(&quiet);
-    SilentMessages messages;
-    setObjectMessages(&messages);
-    CRandom random(7);
-    setRandom(&random);
+    BenchObjectWorld fixture(8192, 8192, 7);
+    CObjectWorld& world = fixture.world();
     loadTypes();
-    auto world = std::make_unique<CObjectWorld>();
-    setObjectWorld(world.get());
-    world->createSectorGrids(8192, 8192);
     std::vector<_OBJECT*> objects;
     for (int32_t i = 0; i < kMainPoolSize; ++i) {
-        _OBJECT* object = createMainObject(*world, int16_t(1 + i % 8), kUnit, int16_t(64 + 80 * (i % 96)),
+        _OBJECT* object = createMainObject(world, int16_t(1 + i % 8), kUnit, int16_t(64 + 80 * (i % 96)),
                                            int16_t(64 + 80 * (i / 96)));
         if (!object)
             break;
@@ -139,12 +129,6 @@ void BM_FilterRecordsMethod1(benchmark::State& state)
         if (var)
             var->release();
     }
-    world->deleteAllObjects();
-    setObjectWorld(nullptr);
-    setObjectMessages(nullptr);
-    setRandom(nullptr);
-    setLogOutputHook(nullptr);
-    g_itemDb.clear();
 }
 BENCHMARK(BM_FilterRecordsMethod1)->Unit(benchmark::kMicrosecond);
 

@@ -37,9 +37,7 @@
 #include <vector>
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
-using bench::threadMs;
+using namespace zq::bench;
 
 namespace {
 
@@ -48,8 +46,6 @@ constexpr int16_t kStore = 9;       // the party's main store
 constexpr int16_t kBarrack = 16;    // the building ordered: its complex is on the sample tile sets
 constexpr int32_t kCalls = 20;
 
-using bench::quiet;
-using bench::SilentMessages;
 
 void loadTypes()
 {

@@ -25,11 +25,7 @@
 namespace {
 
 using namespace zq;
-using bench::BenchObjectWorld;
-using bench::BenchTypes;
-using bench::cell;
-using bench::list;
-using bench::real;
+using namespace zq::bench;
 
 constexpr int32_t kMap = 4096;
 constexpr int16_t kUnitRow = 1;

@@ -26,10 +26,7 @@
 #include <vector>
 
 using namespace zq;
-using bench::BenchObjectWorld;
-using bench::BenchTypes;
-using bench::cell;
-using bench::longs;
+using namespace zq::bench;
 
 namespace {
 

@@ -24,11 +24,7 @@
 namespace {
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
-using bench::list;
-using bench::longs;
-using bench::threadNs;
+using namespace zq::bench;
 
 constexpr int32_t kObjects = 7000;
 constexpr int16_t kEffectRow = 2;

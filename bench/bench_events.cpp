@@ -18,10 +18,7 @@
 namespace {
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
-using bench::list;
-using bench::longs;
+using namespace zq::bench;
 
 constexpr int32_t kObjects = 8192;
 

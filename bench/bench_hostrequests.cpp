@@ -4,6 +4,7 @@
 // of eight parties; the host receives and runs all 448 per iteration. Reported: requests per second
 // and the share of the 4 ms game tick one such round takes.
 #include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "commands/input/hostrequests.h"
 #include "commands/input/selectionsets.h"
 #include "commands/protocol/netmsgcodec.h"
@@ -25,8 +26,7 @@
 #include <vector>
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
+using namespace zq::bench;
 
 namespace {
 
@@ -34,8 +34,6 @@ constexpr int32_t kObjects = 2000;
 constexpr int32_t kClients = 7;
 constexpr int32_t kRequestsPerClient = 64;
 constexpr double kTickMs = 4.0;
-
-void quiet(const char*) {}
 
 class NullTransport final : public INetMsgTransport {
 public:
@@ -109,9 +107,9 @@ std::vector<uint8_t> clientPackage(int16_t slot, const std::vector<_OBJECT*>& ow
 
 void BM_HostRequests7x64(benchmark::State& state)
 {
-    setLogOutputHook(&quiet);
-    CRandom random(5);
-    setRandom(&random);
+    BenchObjectWorld fixture(8192, 8192, 5);
+    CObjectWorld& world = fixture.world();
+    world.initialState = 2;
     loadTypes();
     test::FakeShell shell;
     CNetMsgLayer host(&shell);
@@ -121,14 +119,10 @@ void BM_HostRequests7x64(benchmark::State& state)
     CNetMsgObjectMessages messages(host);
     setObjectMessages(&messages);
     installHostRequests(host);
-    auto world = std::make_unique<CObjectWorld>();
-    setObjectWorld(world.get());
-    world->initialState = 2;
-    world->createSectorGrids(8192, 8192);
     std::vector<std::vector<_OBJECT*>> byParty(9);
     for (int32_t i = 0; i < kObjects; ++i) {
         const auto party = int16_t(1 + i % 8);
-        _OBJECT* object = createMainObject(*world, party, int16_t(1 + i % 4), int16_t(500 + 40 * (i % 50)),
+        _OBJECT* object = createMainObject(world, party, int16_t(1 + i % 4), int16_t(500 + 40 * (i % 50)),
                                            int16_t(500 + 40 * (i / 50)));
         if (object)
             byParty[size_t(party)].push_back(object);
@@ -154,12 +148,7 @@ void BM_HostRequests7x64(benchmark::State& state)
     state.counters["tick share"] = benchmark::Counter(
         double(state.iterations()) * kTickMs * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     selectionState().reset();
-    world->deleteAllObjects();
-    setObjectWorld(nullptr);
-    setObjectMessages(nullptr);
-    setRandom(nullptr);
-    setLogOutputHook(nullptr);
-    g_itemDb.clear();
+    world.deleteAllObjects();
 }
 BENCHMARK(BM_HostRequests7x64)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,7 @@
 // out in its panel on the null device, as the hover panel does every frame and the detail panel
 // when it opens (µs per rebuild; the interface's share of a 16.7 ms frame is 0.5 ms).
 #include "bench/fixtures/benchtypes.h"
-#include "bench/fixtures/silentmessages.h"
+#include "bench/fixtures/benchworld.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
 #include "gui/tests/testfonts.h"
@@ -27,16 +27,13 @@
 #include <vector>
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
+using namespace zq::bench;
 
 namespace {
 
 constexpr int16_t kTrooper = 1;
 constexpr int16_t kGun = 2;
 
-using bench::quiet;
-using bench::SilentMessages;
 
 // The trooper: a formation type with a weapon, armour and supply; the gun: a machine gun.
 void loadTypes()
@@ -52,15 +49,9 @@ class PanelWorld {
 public:
     PanelWorld()
     {
-        setLogOutputHook(&quiet);
         gapiSetReportSink([](const std::string&) {});
-        setObjectMessages(&m_messages);
-        setRandom(&m_random);
         loadTypes();
-        m_world = std::make_unique<CObjectWorld>();
-        setObjectWorld(m_world.get());
-        m_world->createSectorGrids(4096, 4096);
-        m_world->initialState = 2;
+        m_world.initialState = 2;
         setGameTime(1000);
         auto device = std::make_unique<zqgapi_bm_null>();
         device->setRecording(false);
@@ -71,7 +62,7 @@ public:
         m_screen.drawEngine = m_engine.get();
         setContentFactory(_content_bm::create);
         for (int32_t i = 0; i < 5; ++i) {
-            m_members.push_back(createMainObject(*m_world, 1, kTrooper, int16_t(1000 + 40 * i), 1000));
+            m_members.push_back(createMainObject(m_world, 1, kTrooper, int16_t(1000 + 40 * i), 1000));
             if (i > 0)
                 appendToCmdGroup(m_members.back(), m_members.front(), false, false, false);
         }
@@ -79,22 +70,16 @@ public:
     ~PanelWorld()
     {
         setContentFactory(nullptr);
-        m_world->deleteAllObjects();
-        setObjectWorld(nullptr);
-        setObjectMessages(nullptr);
-        setRandom(nullptr);
-        setLogOutputHook(nullptr);
+        m_world.deleteAllObjects();
         setGameTime(0);
-        g_itemDb.clear();
     }
     _OBJECT* leader() const { return m_members.front(); }
     CHudScreen& screen() { return m_screen; }
 
 private:
     test::TestFonts m_fonts;
-    SilentMessages m_messages;
-    CRandom m_random{5};
-    std::unique_ptr<CObjectWorld> m_world;
+    BenchObjectWorld m_fixture{4096, 4096, 5};
+    CObjectWorld& m_world = m_fixture.world();
     std::unique_ptr<CGfxEngine> m_engine;
     CHudScreen m_screen;
     std::vector<_OBJECT*> m_members;

@@ -24,8 +24,7 @@
 #include <vector>
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
+using namespace zq::bench;
 
 namespace {
 
@@ -33,7 +32,6 @@ constexpr int16_t kUnit = 1;
 constexpr int16_t kGun = 2;
 constexpr int32_t kSelected = 200;
 
-using bench::SilentMessages;
 
 // A shell whose mouse stands at a fixed screen point over a view at the map origin.
 class MouseShell final : public IGameShell {

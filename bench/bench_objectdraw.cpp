@@ -33,10 +33,7 @@
 namespace {
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
-using bench::list;
-using bench::longs;
+using namespace zq::bench;
 
 constexpr int32_t kUnits = 2000;
 constexpr int32_t kEffects = 500;

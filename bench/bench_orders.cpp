@@ -30,11 +30,7 @@
 #include <vector>
 
 using namespace zq;
-using bench::BenchObjectWorld;
-using bench::BenchTypes;
-using bench::cell;
-using bench::longs;
-using bench::threadMs;
+using namespace zq::bench;
 
 namespace {
 

@@ -41,10 +41,8 @@ namespace {
 constexpr int32_t kCells = 256;
 constexpr int32_t kUnits = 1000;
 
-using bench::quiet;
-using bench::SilentMessages;
+using namespace zq::bench;
 
-using bench::Lcg;
 
 void buildLevel(CMemRectBuffer& attributes, uint32_t seed)
 {

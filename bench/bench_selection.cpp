@@ -2,6 +2,7 @@
 // eight allied parties (µs per drag), and the cluster solver merging 100, 500 and 2,000 points to
 // the end (ms per solve, with its share of the 16.7 ms frame).
 #include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "bench/fixtures/silentmessages.h"
 #include "behaviour/input/rectselection.h"
 #include "commands/session/localparty.h"
@@ -19,15 +20,12 @@
 #include <vector>
 
 using namespace zq;
-using bench::BenchTypes;
-using bench::cell;
+using namespace zq::bench;
 
 namespace {
 
 constexpr double kFrameMs = 16.7;
 
-using bench::quiet;
-using bench::SilentMessages;
 
 // Four unit types selectable in numbers (column 105), at most 100 per rectangle.
 void loadTypes()
@@ -40,20 +38,14 @@ void loadTypes()
 
 void BM_SelectBestAlliedParty500(benchmark::State& state)
 {
-    setLogOutputHook(&quiet);
-    SilentMessages messages;
-    setObjectMessages(&messages);
-    CRandom random(11);
-    setRandom(&random);
+    BenchObjectWorld fixture(8192, 8192, 11);
+    CObjectWorld& world = fixture.world();
     loadTypes();
-    auto world = std::make_unique<CObjectWorld>();
-    setObjectWorld(world.get());
-    world->createSectorGrids(8192, 8192);
     setLocalParty(1);
     for (int32_t party = 2; party <= 8; ++party)
         g_partyRelations.set(1, party, 17);
     for (int32_t i = 0; i < 500; ++i) {
-        _OBJECT* object = createMainObject(*world, int16_t(1 + i % 8), int16_t(1 + i % 4),
+        _OBJECT* object = createMainObject(world, int16_t(1 + i % 8), int16_t(1 + i % 4),
                                            int16_t(1000 + 40 * (i % 25)), int16_t(1000 + 40 * (i / 25)));
         object->bSelectable = 1;
         object->sLockParty = -1;
@@ -65,12 +57,6 @@ void BM_SelectBestAlliedParty500(benchmark::State& state)
     clearObjectPtrs(list);
     releaseObjectPtrs(list);
     g_partyRelations = CPartyRelations();
-    world->deleteAllObjects();
-    setObjectWorld(nullptr);
-    setObjectMessages(nullptr);
-    setRandom(nullptr);
-    setLogOutputHook(nullptr);
-    g_itemDb.clear();
 }
 BENCHMARK(BM_SelectBestAlliedParty500)->Unit(benchmark::kMicrosecond);
 
