@@ -32,7 +32,6 @@ constexpr int16_t kUnit = 1;    // maximum energy 100, armour row 3
 constexpr int16_t kGun = 2;     // 10 damage a second
 constexpr int16_t kArmour = 3;  // full damage
 
-
 void loadTypes()
 {
     BenchTypes()

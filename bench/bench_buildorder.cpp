@@ -46,7 +46,6 @@ constexpr int16_t kStore = 9;       // the party's main store
 constexpr int16_t kBarrack = 16;    // the building ordered: its complex is on the sample tile sets
 constexpr int32_t kCalls = 20;
 
-
 void loadTypes()
 {
     BenchTypes()

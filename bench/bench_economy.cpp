@@ -35,7 +35,6 @@ constexpr int16_t kDepot = 2;   // a network member with storage 100
 constexpr int16_t kUnit = 3;
 constexpr int32_t kMapSize = 16384;
 
-
 void loadTypes()
 {
     BenchTypes()

@@ -18,6 +18,7 @@
 #include "app/startup/commandline.h"
 #include "app/typedata/itemdbloader.h"
 #include "app/typedata/unitgfx.h"
+#include "bench/fixtures/servertick.h"
 #include "bench/fixtures/silentmessages.h"
 #include "commands/orders/groupcmdutils.h"
 #include "map/savegame/savegame.h"
@@ -104,14 +105,7 @@ public:
     static void tick()
     {
         g_tickCounterNs += int64_t(kTickMs) * 1000000;
-        g_frameMs = kTickMs;
-        g_frameMsFixed = kTickMs;
-        g_prevTick = lCurrentTick;
-        lCurrentTick += kTickMs;
-        advanceGameTime(kTickMs);
-        AdvanceAnimationTicks();
-        GameTick();
-        routeServer().run(kTickMs);
+        bench::runServerTick(kTickMs);
     }
 
     int32_t objectCount() const { return int32_t(objectWorld().mainUsed.lObjectCnt); }

@@ -15,6 +15,7 @@
 #include "app/settings/videosettings.h"
 #include "app/tests/headlesswindow.h"
 #include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "objects/world/objectworld.h"
 #include "platform/window/windowsystem.h"
 #include "zqgen_lib/time/gametime.h"
@@ -46,11 +47,10 @@ void loadTypes()
 CObjectWorld& fullWorld()
 {
     static CObjectWorld* world = [] {
+        // Kept for the whole run, as the world it installs; no sector grids.
+        auto* fixture = new bench::BenchObjectWorld(0, 0, 1);
         loadTypes();
-        static CRandom random(1);
-        setRandom(&random);
-        auto* w = new CObjectWorld();
-        setObjectWorld(w);
+        CObjectWorld* w = &fixture->world();
         const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &nothing, "nothing"));
         for (int32_t i = 0; i < kMainPoolSize; ++i) {
             _OBJECT* object = w->allocObject(int16_t(1 + i % 8), 1, 0, 0, process, 0, &w->mainUsed, &w->mainFree);

@@ -34,7 +34,6 @@ namespace {
 constexpr int16_t kTrooper = 1;
 constexpr int16_t kGun = 2;
 
-
 // The trooper: a formation type with a weapon, armour and supply; the gun: a machine gun.
 void loadTypes()
 {

@@ -32,7 +32,6 @@ constexpr int16_t kUnit = 1;
 constexpr int16_t kGun = 2;
 constexpr int32_t kSelected = 200;
 
-
 // A shell whose mouse stands at a fixed screen point over a view at the map origin.
 class MouseShell final : public IGameShell {
 public:

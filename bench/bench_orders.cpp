@@ -39,7 +39,6 @@ constexpr int16_t kBuilding = 2;
 constexpr int32_t kCalls = 40;
 constexpr int32_t kCell = 16;
 
-
 // The trooper (a formation squad type), a building with a wide push circle, and the waypoint
 // spacing of planned paths.
 void loadTypes()

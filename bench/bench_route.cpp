@@ -43,7 +43,6 @@ constexpr int32_t kUnits = 1000;
 
 using namespace zq::bench;
 
-
 void buildLevel(CMemRectBuffer& attributes, uint32_t seed)
 {
     bench::buildRoomLevel(attributes, seed);

@@ -24,6 +24,7 @@
 #include "behaviour/events/events.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/handlers/objectrequests.h"
+#include "bench/fixtures/servertick.h"
 #include "commands/orders/groupcmdutils.h"
 #include "movement/routeserver.h"
 #include "objects/orders/cmdgroups.h"
@@ -57,18 +58,6 @@ constexpr double kTickBudgetMs = 4.0;
 constexpr double kSearchPeriodMs = 2000.0;  // both searches run each 2 s of game time
 constexpr int32_t kSearchRepeats = 10;
 
-void advance()
-{
-    g_frameMs = kTickMs;
-    g_frameMsFixed = kTickMs;
-    g_prevTick = lCurrentTick;
-    lCurrentTick += kTickMs;
-    advanceGameTime(kTickMs);
-    AdvanceAnimationTicks();
-    GameTick();
-    routeServer().run(kTickMs);
-}
-
 _OBJECT* make(int16_t party, int16_t type, int32_t x, int32_t y)
 {
     return createMainObject(objectWorld(), party, type, int16_t(x), int16_t(y));
@@ -100,7 +89,7 @@ public:
         populate();
         // Every new object enters the map and starts its timers; the workers reach their fields.
         for (int32_t i = 0; i < 250; ++i)
-            advance();
+            bench::runServerTick(kTickMs);
         startConversions();
     }
     // The cultist squads' leaders link to their trooper squads and start converting.
@@ -196,7 +185,7 @@ void BM_SecondLevelTick(benchmark::State& state)
     ScaledLevel& l = level();
     const double start = bench::threadMs();
     for (auto _ : state)
-        advance();
+        bench::runServerTick(kTickMs);
     const double tickMs = (bench::threadMs() - start) / double(std::max<int64_t>(state.iterations(), 1));
     int64_t objects = 0;
     forEachObjectPtr(&objectWorld().mainUsed, [&](_OBJECT* o) {

@@ -26,7 +26,6 @@ namespace {
 
 constexpr double kFrameMs = 16.7;
 
-
 // Four unit types selectable in numbers (column 105), at most 100 per rectangle.
 void loadTypes()
 {

@@ -29,7 +29,6 @@ constexpr int16_t kTrooper = 1;
 constexpr int32_t kTickMs = 40;
 constexpr double kTickBudgetUs = 4000.0;
 
-
 // The trooper: a formation type with leader slots, five wide, 40 units apart.
 void loadTypes()
 {
