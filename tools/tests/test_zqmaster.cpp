@@ -14,7 +14,7 @@
 #include "net/masterclient.h"
 #include "net/servicepacket.h"
 #include "net/udp.h"
-#include "platform/network/faultyudpsockets.h"
+#include "platform/testsupport/faultyudpsockets.h"
 #include "platform/tests/tempfolder.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/tests/scriptrecorder.h"
