@@ -38,7 +38,7 @@
 #include "map/level/levelcalls.h"
 #include "map/savegame/savegame.h"
 #include "map/savegame/savegameshell.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 #include "map/tilegroups/tilegroups.h"
 #include "movement/pathworld.h"
 #include "objects/world/objectworld.h"
