@@ -23,7 +23,7 @@
 #include "commands/tests/fakeshell.h"
 #include "objects/world/objectworld.h"
 #include "objects/tests/objecttestworld.h"
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 #include "platform/input/virtualkeys.h"
 #include "platform/threads/clock.h"
 #include "platform/tests/tempfolder.h"

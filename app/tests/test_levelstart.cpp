@@ -39,7 +39,7 @@
 #include "map/level/levelcalls.h"
 #include "map/savegame/savegame.h"
 #include "map/savegame/savegameshell.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 #include "map/level/levelmap.h"
 #include "map/tiles/mintiles.h"
 #include "map/tiles/tile.h"

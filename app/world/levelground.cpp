@@ -17,7 +17,7 @@
 #include "map/level/leveltilecommands.h"
 #include "map/level/levelmap.h"
 #include "map/level/minimapimage.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 #include "map/tiles/mintiles.h"
 #include "platform/files/files.h"
 #include "platform/files/path.h"

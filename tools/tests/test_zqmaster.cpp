@@ -14,7 +14,7 @@
 #include "net/masterclient.h"
 #include "net/servicepacket.h"
 #include "net/udp.h"
-#include "platform/network/faultyudpsockets.h"
+#include "platform/testsupport/faultyudpsockets.h"
 #include "platform/tests/tempfolder.h"
 #include "tools/tests/masterprocess.h"
 #include "scriptif/engines/scriptig.h"
