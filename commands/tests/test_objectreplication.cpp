@@ -6,6 +6,7 @@
 #include "behaviour/combat/energy.h"
 #include "behaviour/events/eventactions.h"
 #include "behaviour/state/mirroredsetters.h"
+#include "behaviour/weapons/groundtargets.h"
 
 #include "commands/protocol/netmsgdispatcher.h"
 #include "commands/protocol/netmsgrecords.h"
@@ -359,9 +360,9 @@ TEST_F(ReplicationTest, WeaponDataAbilitiesAimHeightAndGroundPoints)
     EXPECT_FLOAT_EQ(waypointDirY(*a), 2.0f * CDirection32::dirY32(8));
     EXPECT_EQ(objectAbilities(*a), 0x15);
     EXPECT_EQ(aimHeightDifference(*a), 2.5f);
-    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundTargetX, a->sGroundTargetY, a->sGroundTargetRadius}),
+    EXPECT_EQ(groundTargetOf(a),
               (std::array<int16_t, 3>{300, 400, 64}));
-    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundLineX, a->sGroundLineY, a->sGroundLineValue}),
+    EXPECT_EQ(groundLineOf(a),
               (std::array<int16_t, 3>{10, 20, 3}));
 
     write(7, NetMsg<NETMSG_SETWEAPONDATA>{0, 0, 32});
@@ -374,9 +375,9 @@ TEST_F(ReplicationTest, WeaponDataAbilitiesAimHeightAndGroundPoints)
     EXPECT_EQ(a->sDriveDirection, 8);
     EXPECT_EQ(weaponTargetDX(*a), 50);
     EXPECT_EQ(aimHeightDifference(*a), 2.5f);
-    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundTargetX, a->sGroundTargetY, a->sGroundTargetRadius}),
+    EXPECT_EQ(groundTargetOf(a),
               (std::array<int16_t, 3>{300, 400, 64}));
-    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundLineX, a->sGroundLineY, a->sGroundLineValue}),
+    EXPECT_EQ(groundLineOf(a),
               (std::array<int16_t, 3>{10, 20, 3}));
 }
 

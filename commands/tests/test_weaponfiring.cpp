@@ -3,6 +3,7 @@
 // fire point with its hit roll, arc and events, and the host announces it as 53 or 54.
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/events/events.h"
+#include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/weaponfigures.h"
 #include "behaviour/weapons/weapons.h"
 #include "commands/protocol/netmsgcodec.h"
@@ -226,9 +227,7 @@ TEST_F(WeaponFiringTest, FireModesDecideWhetherTheStepFires)
         shooter->lObjAttribs2 |= kAttr2WeaponLoaded | kAttr2FireOnce;
         shooter->lObjAttribs3 |= kAttr3AimAtTarget;
         shooter->sAimDirection = int16_t(CDirection32::vectorToDir32u(200.0f, 0.0f));
-        shooter->sGroundTargetRadius = 30;
-        shooter->sGroundTargetX = 300;
-        shooter->sGroundTargetY = 100;
+        do_obj_setGroundTarget(30, shooter, 300, 100, true);
         const bool fired = do_obj_weaponStep(shooter);
         EXPECT_EQ(fired, c.fires) << "mode " << c.mode;
         if (c.mode == 4) {

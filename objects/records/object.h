@@ -146,13 +146,7 @@ struct _OBJECT {
     int32_t lBuildGridTick;     // 240
     int16_t sRouteX;            // 244
     int16_t sRouteY;            // 246
-    int16_t sGroundTargetX;     // 248: the squad's ground target (kept on every member)
-    int16_t sGroundTargetY;     // 250
-    int16_t sGroundTargetRadius;// 252: 0 no ground target
-    int16_t sGroundLineX;       // 254: the squad's ground line
-    int16_t sGroundLineY;       // 256
-    int16_t sGroundLineValue;   // 258
-    uint8_t pad260[44];
+    uint8_t pad248[56];
     int32_t lPlacedTime;        // 304: game time (ms) of the allocation: when a building was placed
     int32_t lFadeDuration;      // 308
     int16_t sFadeWidth;         // 312
@@ -388,8 +382,7 @@ ZQ_AT(sFormationX, 1818); ZQ_AT(sFormationY, 1820); ZQ_AT(hSquad, 1824); ZQ_AT(h
 ZQ_AT(hCurrentCmd, 1832); ZQ_AT(sHeading, 1836); ZQ_AT(hObjExt, 1840); ZQ_AT(hBuildList, 1844);
 ZQ_AT(sMovCmdCount, 1848); ZQ_AT(sMovCmdCapacity, 1850); ZQ_AT(movCmds, 1852); ZQ_AT(targetObject, 1916);
 ZQ_AT(fAimHeightDifference, 176); ZQ_AT(sWeaponTargetDX, 420); ZQ_AT(sWeaponTargetDY, 422);
-ZQ_AT(sTargetType, 1924); ZQ_AT(sGroundTargetX, 248); ZQ_AT(sGroundTargetRadius, 252);
-ZQ_AT(sGroundLineX, 254); ZQ_AT(sGroundLineValue, 258); ZQ_AT(sHandlerWord, 450); ZQ_AT(fPushX, 1528); ZQ_AT(sSightRange, 1708);
+ZQ_AT(sTargetType, 1924); ZQ_AT(sHandlerWord, 450); ZQ_AT(fPushX, 1528); ZQ_AT(sSightRange, 1708);
 #undef ZQ_AT
 
 // Typed views of the ranges that kinds of objects read differently (copies, not punning).
