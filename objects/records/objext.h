@@ -93,7 +93,7 @@ void freeObjExt(_OBJECT* object);
 int32_t squadBlockGetSize(const _OBJECT* object);
 _OBJECT* getSquadMember(_OBJECT* object, int32_t n);
 _OBJECT* findSquadMemberWithCol102(_OBJECT* object);
-int16_t getSquadField46(const _OBJECT* object);
+int16_t getSquadSinkLimit(const _OBJECT* object);
 
 // List queries.
 _OBJECT* squadListFirst(const _OBJECTPTRS* list);
