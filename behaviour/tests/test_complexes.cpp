@@ -17,21 +17,17 @@
 #include "map/tilegroups/tilecommands.h"
 #include "map/tilegroups/tilegroups.h"
 #include "map/tiles/tile.h"
-#include "objects/placed/opsobjects.h"
 #include "objects/placed/opstable.h"
 #include "objects/tests/grouptestworld.h"
 #include "objects/tests/raisedtexts.h"
 #include "zqgen_lib/geometry/geometry.h"
-#include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idstring.h"
-#include "zqgen_lib/tests/capturelog.h"
 #include "zqgen_lib/time/gametime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,55 +209,6 @@ TEST_F(ComplexGeometryTest, AHubPlacesOnlyOnASelectableUnitWithin200AndSnapsOnto
     complexSnapPosition(kHub, 1500, 650, sx, sy);
     const int32_t* alone = snapToCellEdgeMid(128, 64, 1500, 650);
     EXPECT_EQ(sx, alone[0]) << "without a unit the point itself snaps";
-}
-
-// At level start a placed building or resource of a type with a complex stands where the complex
-// snaps it (the placed point less the snap offset, snapped, plus the offset), with a warning naming
-// the record; one already there, or of a type without complex, stays where it was placed.
-TEST_F(ComplexGeometryTest, PlacedObjectsAreRealignedToTheirComplexAtLevelStart)
-{
-    complexWithSnaps("GROUP_A", 4);  // snap offset (-64, 0)
-    complexWithSnaps("GROUP_U", 4);  // class 1: no offset
-    const int32_t* lattice = snapToCellEdgeMid(128, 64, 1000 + 64, 500);
-    const int32_t onX = lattice[0] - 64;
-    const int32_t onY = lattice[1];
-    const int32_t* unitLattice = snapToCellEdgeMid(128, 64, 1010, 505);
-    struct Case {
-        int16_t type;
-        int32_t x, y;
-        int32_t wantX, wantY;
-    };
-    const Case cases[] = {
-        {kBuilding, 1000, 500, onX, onY},              // off the lattice: moves
-        {kBuilding, onX, onY, onX, onY},               // already in place
-        {kOther, 1000, 500, 1000, 500},                // no complex
-        {kUnit, 1010, 505, unitLattice[0], unitLattice[1]},
-    };
-    freeObjectDefinitions();
-    for (const Case& c : cases)
-        addOpsRecord(c.type, 1, int16_t(c.x), int16_t(c.y));
-    CapturedLog::clear();
-    setLogOutputHook(CapturedLog::hook);
-    createOpsObjects(false);
-    setLogOutputHook(nullptr);
-    for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
-        SCOPED_TRACE(i);
-        const _OPSRECORD& record = opsTable().at(i);
-        EXPECT_EQ(record.x, cases[i].wantX);
-        EXPECT_EQ(record.y, cases[i].wantY);
-        const _OBJECT* object = findObjectByOpsId(record.opsId);
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->fSubX, float(record.x)) << "the object stands where the record now says";
-    }
-    const std::string log = CapturedLog::joined();
-    EXPECT_NE(log.find("[W] misaligned object found: opsid: 1, group: GROUP_A, pos: 1000,500 ... realigned to " +
-                       std::to_string(onX) + "," + std::to_string(onY) + " \n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("opsid: 4, group: GROUP_U"), std::string::npos) << log;
-    EXPECT_EQ(log.find("opsid: 2,"), std::string::npos) << "in place: no warning";
-    EXPECT_EQ(log.find("opsid: 3,"), std::string::npos) << "no complex: no warning";
-    freeObjectDefinitions();
 }
 
 TEST_F(ComplexGeometryTest, ControlPointsAndAnUnlistedTypeWritesNothing)

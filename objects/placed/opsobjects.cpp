@@ -1,7 +1,6 @@
 // Creating a level's placed objects from the placed-object table, and the opsid look-up.
 #include "objects/placed/opsobjects.h"
 
-#include "behaviour/buildings/complexes.h"
 #include "behaviour/combat/objectkill.h"
 #include "behaviour/squads/squadleader.h"
 #include "behaviour/squads/squads.h"
@@ -32,8 +31,6 @@ namespace {
 constexpr int32_t kColEnergy = 1;
 constexpr int32_t kColAnchor = 9;
 constexpr int32_t kResourceClass = 1;
-constexpr int32_t kBuildingClass = 4;
-constexpr int32_t kBuildingClass2 = 5;
 constexpr int16_t kInvalidGroup = -1;
 
 // The host tells the peers an energy value of a placed object at once.
@@ -117,30 +114,6 @@ bool hasGroupName(int16_t group)
     return !names || names->getName(group) != nullptr;
 }
 
-// A resource or building whose type has a complex stands where its complex snaps it: a record
-// placed off the building-grid lattice (by hand, or by an older editor) moves there.
-void realignToComplex(_OPSRECORD& record)
-{
-    const int32_t objectClass = getTypeClass(record.group);
-    const bool snaps = objectClass == kResourceClass || objectClass == kBuildingClass || objectClass == kBuildingClass2;
-    if (!snaps || !complexFind(record.group))
-        return;
-    int32_t ox = 0, oy = 0;
-    complexGetSnapOffset(record.group, ox, oy);
-    if (ox == kComplexNoPosition || oy == kComplexNoPosition)
-        return;  // a complex without "c_snap" or "c_objects" (reported there) leaves the record as placed
-    int32_t sx = 0, sy = 0;
-    complexSnapPosition(record.group, record.x - ox, record.y - oy, sx, sy);
-    if (sx == record.x && sy == record.y)
-        return;
-    const CIdString* names = objectTypeNames();
-    const char* name = names ? names->getName(record.group) : nullptr;
-    dbgLog("[W] misaligned object found: opsid: %d, group: %s, pos: %d,%d ... realigned to %d,%d \n", int(record.opsId),
-           name ? name : "", int(record.x), int(record.y), int(sx), int(sy));
-    record.x = int16_t(sx);
-    record.y = int16_t(sy);
-}
-
 // The repairs of one record before its object is created.
 void repairRecord(_OPSRECORD& record, bool earthResources)
 {
@@ -159,7 +132,7 @@ void repairRecord(_OPSRECORD& record, bool earthResources)
         convertInvalidGroup(record);
     if (record.parentOpsId == record.opsId)
         record.parentOpsId = 0;
-    realignToComplex(record);
+    // Buildings keep their placed positions until building complexes snap them.
 }
 
 // Squad start-up for every party-list object without a squad, alone in one or first in its squad.
