@@ -67,8 +67,8 @@ struct Scene {
             setObjectPath(*o, {{east ? float(kMap - 10) : 10.0f, float(y)}});
             do_obj_popPathPoint(*o, false);
             o->sDriveDirection = o->sDriveDirectionWanted;
-            o->sMaxSpeed = int16_t(40 + (slot % 3) * 10);
-            o->fSpeed = float(o->sMaxSpeed);
+            o->sSinkLimit = int16_t(40 + (slot % 3) * 10);
+            o->fSpeed = float(o->sSinkLimit);
             o->fWantedSpeed = o->fSpeed;
             objects.push_back(o);
         }

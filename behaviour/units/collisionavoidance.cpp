@@ -101,9 +101,9 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _
     if (distance > reach)
         return;
     // The maximum speed ranks the units: the faster type has way.
-    if (unit.sMaxSpeed < o.sMaxSpeed)
+    if (unit.sSinkLimit < o.sSinkLimit)
         choice.best = 0.0f;
-    else if (unit.sMaxSpeed > o.sMaxSpeed)
+    else if (unit.sSinkLimit > o.sSinkLimit)
         return;
     else if (!isAheadAndNotHeadOn(unit, o))
         return;
@@ -130,7 +130,7 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _
 // for weigh.
 bool isHeadOnPair(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _OBJECT& o)
 {
-    if (unit.sMaxSpeed != o.sMaxSpeed || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
+    if (unit.sSinkLimit != o.sSinkLimit || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
         return false;
     if ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o.lObjAttribs2 & kAttr2NoMutualAvoidance))
         return false;

@@ -439,7 +439,7 @@ bool slowDownOnPath(const _OBJECT& object, const _vector2D* points, float x, flo
     if (index < 1 || !points)
         return false;
     const _PATHSEGMENT* segments = pathSegments(object);
-    const float maxSpeed = float(object.sMaxSpeed);
+    const float maxSpeed = float(object.sSinkLimit);
     bool decelerationRead = false;
     float deceleration = 0.0f;
     bool found = false;
@@ -494,7 +494,7 @@ void do_obj_speedControl(_OBJECT& object, int32_t /*gameTime*/)
     const float dx = float(truncateToLong(points[0].x - object.fSubX));
     const float dy = float(truncateToLong(points[0].y - object.fSubY));
     const float toDestination = float(truncateToLong(length2D(dx, dy)));
-    const float maxSpeed = float(object.sMaxSpeed);
+    const float maxSpeed = float(object.sSinkLimit);
     if (toDestination > typeFloat(object.sGroup, kColSpeedProfile, 2))
         limit = std::min(limit, maxSpeed);
     else
