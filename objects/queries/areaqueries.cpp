@@ -99,7 +99,7 @@ bool radiusInGrid(const CSectors& grid, int32_t x, int32_t y, int32_t radius, _O
     return forEachInBox(grid, x - radius, y - radius, x + radius, y + radius, [&](_OBJECT* object) {
         if (skipHidden && hiddenKey(*object))
             return false;
-        return objectDistanceTo(*object, x, y) <= radius && keep(*object) && addToObjectPtrs(object, list);
+        return objectWithin(*object, x, y, radius) && keep(*object) && addToObjectPtrs(object, list);
     });
 }
 
@@ -253,7 +253,7 @@ bool visitObjectsInRadius(int32_t x, int32_t y, int32_t radius, ObjectVisitor vi
             continue;
         forEachInBox(world.psectors[size_t(party)], x - radius, y - radius, x + radius, y + radius,
                      [&](_OBJECT* object) {
-                         if (hiddenKey(*object) || objectDistanceTo(*object, x, y) > radius)
+                         if (hiddenKey(*object) || !objectWithin(*object, x, y, radius))
                              return false;
                          any = true;
                          visit(context, object);
