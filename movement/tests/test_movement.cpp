@@ -328,7 +328,7 @@ TEST_F(MovementTest, MarkedSpanEndsAsTheQueueOfItsMarks)
     for (const auto& c : cases) {
         initMovingObject(object, 0, 0, {{200, 0}, {60, 30}, {40, 0}, {41, 1}});
         object.lObjAttribs2 = 0;  // the speed control runs
-        object.sMaxSpeed = 60;
+        object.sSinkLimit = 60;
         object.sDriveTurnPeriod = int16_t(c.turnPeriod);
         object.sDriveDirection = 20;
         object.fSpeed = c.speed;
