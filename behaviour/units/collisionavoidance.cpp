@@ -5,6 +5,7 @@
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
 #include "objects/motion/collision.h"
+#include "objects/motion/objectspeed.h"
 #include "objects/motion/pathfollowing.h"
 #include "map/search/attribsearch.h"
 #include "objects/queries/areaqueries.h"
@@ -367,7 +368,10 @@ void lookAround(_OBJECT& unit)
     const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);
     unit.lObjAttribs3 |= kAttr3LimitB;
     unit.fAvoidSpeedLimit = best;
+    const float wanted = unit.fWantedSpeed;
     do_obj_stepSpeed(unit, best);
+    if (unit.fWantedSpeed != wanted)
+        reportSpeedWanted(unit, getGameTime());
     if (choice.yieldTo)
         unit.sYieldTarget = choice.yieldTo->sObjNr;
 }

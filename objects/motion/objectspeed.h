@@ -13,4 +13,8 @@ namespace zq {
 // prediction) is reported in the immediate buffer (460: the speed's low byte and the time).
 void setSpeedWanted(_OBJECT& object, int32_t time);
 
+// On a host, reports a wanted speed set outside the movement step (a unit yielding to another)
+// in the immediate buffer as the movement step does, so that the clients' copies slow down alike.
+void reportSpeedWanted(const _OBJECT& object, int32_t time);
+
 }  // namespace zq
