@@ -613,13 +613,16 @@ void CreateMinimapObject()
     DeleteTemporaryObjects();
     CObjectWorld& world = objectWorld();
     const auto draw = int32_t(handlerTable().add(HandlerKind::Draw, &DrawMap, "DrawMap"));
-    // The minimap is the window's alone (a dedicated server makes none): it leaves the world's key
-    // counter as it is and takes a key of its own.
+    // The minimap is the window's alone (a dedicated server makes none): it leaves the game's
+    // generator and the world's key counter as they are, and takes a key of its own.
+    CRandom& game = currentRandom();
+    const uint32_t state = game.state();
     const int32_t presetKey = world.presetKey;
     world.presetKey = kMinimapKey;
     _OBJECT* minimap = createObject(world, 0, kGroupMap, 0, 0, kTypeHandler, draw, kTypeValue, kTypeValue, kTypeValue,
                                     &world.pool2Used, &world.pool2Free);
     world.presetKey = presetKey;
+    game.seed(state);
     g_minimapObjectNumber = minimap ? minimap->sObjNr : int16_t(-1);
     // The pointer picks it (a click or a drag on it moves the view) whatever its type row says.
     if (minimap)

@@ -73,11 +73,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test::PrepareLevelStart());
         m_state = g_gameState;
     }
-    // Call as ASSERT_NO_FATAL_FAILURE(startLevel(...)). The random numbers start anew each time.
+    // Call as ASSERT_NO_FATAL_FAILURE(startLevel(...)). The random numbers start anew each time,
+    // the host's and the client's each from the seed, as every machine of a session seeds its own.
     void startLevel(const char* file, const char* name)
     {
-        m_random = CRandom{kSeed};
-        setRandom(&m_random);
+        m_random = SidesRandom{CRandom{kSeed}, CRandom{kSeed}};
+        m_sidesRandom = &m_random;
+        setRandom(&m_random.host);
         for (_PARTY& party : g_parties) {
             party = _PARTY{};
             party.itemStates.assign(g_itemDb.items.size(), 0);  // as the item database's loading sizes them
@@ -104,6 +106,7 @@ protected:
                 freeObjectPath(*w->mainObject(i));
             w->deleteAllObjects();
         }
+        m_sidesRandom = nullptr;
         useHost();
         setRandom(nullptr);
         g_animTicks = 0;
@@ -125,7 +128,7 @@ protected:
 
     test::GameFolder m_folder{true};
     int16_t m_state = 0;
-    CRandom m_random{kSeed};
+    SidesRandom m_random{CRandom{kSeed}, CRandom{kSeed}};
 };
 
 }  // namespace zq::test

@@ -280,12 +280,10 @@ TEST_F(PlayersGameTwinTest, APlayersGameWithSoundAndWithoutRunsTheSameSimulation
     EXPECT_EQ(heard, silent);
 }
 
-// Off until a player's game keeps the dedicated server's state to the end: the level's script
-// seconds fall on the same ticks (31, 57, ...; the loading screen's frames once moved the clock on by
-// 8 ticks), and what the window alone does (its menus' script threads, the effects it shows, its
-// minimap object, the status rings and illustrations it draws) no longer reaches the world, so the
-// hashes agree up to tick 239; from tick 265 on they still differ.
-TEST_F(PlayersGameTwinTest, DISABLED_APlayersGameRunsTheDedicatedServersSimulation)
+// What the window alone does (its menus' script threads, the effects it shows, its minimap object,
+// the status rings and illustrations it draws, its own player's link counts) stays out of the world,
+// and the level's script seconds fall on the same ticks: the hashes agree at every second.
+TEST_F(PlayersGameTwinTest, APlayersGameRunsTheDedicatedServersSimulation)
 {
     const std::vector<std::string> dedicated = dedicatedLines();
     ASSERT_GE(dedicated.size(), 10u) << m_folder.read("../tool.txt").substr(0, 3000);

@@ -7,6 +7,7 @@
 #include "objects/messages/objectmessages.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/world/objectworld.h"
+#include "zqgen_lib/random/random.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,15 @@ public:
     {
         setObjectWorld(&hostWorld);
         setObjectMessages(&hostMessages);
+        if (m_sidesRandom)
+            setRandom(&m_sidesRandom->host);
     }
     void useClient()
     {
         setObjectWorld(&clientWorld);
         setObjectMessages(&clientMessages);
+        if (m_sidesRandom)
+            setRandom(&m_sidesRandom->client);
     }
     // Flushes the host's scheduled stream and runs what the client received in the client's world.
     void deliver()
@@ -68,6 +73,13 @@ public:
     CObjectWorld clientWorld;
     CNetMsgObjectMessages hostMessages{p.host};
     CNetMsgObjectMessages clientMessages{p.client};
+    // Each side's game generator, as each machine has its own (installed by useHost() and
+    // useClient() while set; a fixture that installs one generator for both leaves it null).
+    struct SidesRandom {
+        CRandom host;
+        CRandom client;
+    };
+    SidesRandom* m_sidesRandom = nullptr;
 };
 
 }  // namespace zq::test

@@ -6,7 +6,9 @@
 #include "behaviour/effects/objectsounds.h"
 #include "objects/motion/pathfollowing.h"
 #include "objects/orders/commandlists.h"
+#include "objects/orders/targetlinks.h"
 #include "objects/records/typeprops.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/io/chunkfile.h"
 #include "zqgen_lib/io/littleendian.h"
@@ -345,12 +347,16 @@ private:
         // world's: a game with sound and one without keep the same record.
         copy.lSoundWord = 0;
         copy.lObjAttribs2 &= ~kAttr2LoopedSounds;
-        // What a window's drawing writes (a dedicated server draws nothing) and whether the object
-        // went to the peers yet are the machine's, not the world's: the state hash leaves them out.
+        // What a window's drawing writes (a dedicated server draws nothing), whether the object
+        // went to the peers yet, and the links counted for the machine's own player (a dedicated
+        // server has none; nothing the world does reads them) are the machine's, not the world's:
+        // the state hash leaves them out.
         if (!m_presentation) {
             std::fill(std::begin(copy.lScreenRect), std::end(copy.lScreenRect), 0);
             copy.fFade = 0.0f;
             copy.lNetFlags &= ~kNetFlagAnnounced;
+            copy.lObjAttribs3 &= ~kAttr3LinkedToLocal;
+            copy.sLocalLinkCount = 0;
         }
         if (live.sPathCount <= 0)
             copy.hPathPoints = copy.hPathLengths = 0;
@@ -479,12 +485,15 @@ void sm_collectObjectChunks(CMemChunks& registry, _OBJECT* object)
     Collector(registry, world).run(object->sObjNr);
 }
 
-void sm_collectAllObjectChunks(CMemChunks& registry)
+void sm_collectAllObjectChunks(CMemChunks& registry, bool presentation)
 {
     CObjectWorld& world = objectWorld();
     // The records of the used list come first, in list order, so that a load rebuilds the list
     // in the same order; then each object's blocks are walked.
-    const std::vector<_OBJECT*> used = objectPtrsMembers(&world.mainUsed);
+    std::vector<_OBJECT*> used = objectPtrsMembers(&world.mainUsed);
+    // The effects a window shows (a dedicated server makes none) stay out of the world's state.
+    if (!presentation)
+        std::erase_if(used, [](const _OBJECT* object) { return object->lUniqueId >= kFirstEffectUniqueId; });
     for (_OBJECT* object : used) {
         if (!isSkipped(world, object))
             registry.addLive(kChunkObject, kObjectRecordBytes, uint64_t(object->sObjNr));

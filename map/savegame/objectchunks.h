@@ -24,8 +24,9 @@ struct _OBJECT;
 
 // Adds the object and everything it owns to the registry (objects the save skips add nothing).
 void sm_collectObjectChunks(CMemChunks& registry, _OBJECT* object);
-// Collects every object of the main used list, in list order.
-void sm_collectAllObjectChunks(CMemChunks& registry);
+// Collects every object of the main used list, in list order; without `presentation` (the state
+// hash) the effects a window shows are left out.
+void sm_collectAllObjectChunks(CMemChunks& registry, bool presentation = true);
 // Writes `[chunks]` at the file's current level; false when a write fails.
 bool sm_writeChunks(CMemChunks& registry, CChunkFile& file);
 // The payload of `[chunks]` for the registry.

@@ -505,7 +505,7 @@ void writeObjectsChunk(_datastream& s, bool presentation)
 {
     s.clear();
     CMemChunks registry;
-    sm_collectAllObjectChunks(registry);
+    sm_collectAllObjectChunks(registry, presentation);
     const std::vector<uint8_t> data = sm_encodeChunks(registry, presentation);
     s.writeBlock(data.data(), int32_t(data.size()));
 }

@@ -17,6 +17,8 @@
 #include "map/savegame/objectchunks.h"
 #include "map/savegame/rlegrid.h"
 #include "objects/interface/gameevents.h"
+#include "objects/orders/targetlinks.h"
+#include "objects/world/effectrecords.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
 #include "platform/files/userfolders.h"
@@ -544,6 +546,57 @@ TEST_F(SaveGameTest, TheOrderTheTickWalksTheObjectsComesBack)
     const uint64_t hash = sm_stateHash();
     reorder(&m_world.cvpList, {c});
     EXPECT_NE(sm_stateHash(), hash);
+}
+
+// What one machine alone holds stays out of the state hash: the effects a window shows (their own
+// unique-id range; a dedicated server makes none) and the links counted for the machine's own
+// player (a dedicated server has none). The same record as a world object, or another attribute
+// bit, is another state.
+TEST_F(SaveGameTest, TheStateHashLeavesOutAWindowsEffectsAndItsOwnPlayersLinks)
+{
+    const std::vector<_OBJECT*> units = objectPtrsMembers(&m_world.mainUsed);
+    ASSERT_FALSE(units.empty());
+    _OBJECT* unit = units[0];
+    const uint64_t hash = sm_stateHash();
+
+    const _OBJECT unitBefore = *unit;
+    unit->lObjAttribs3 |= kAttr3LinkedToLocal;
+    unit->sLocalLinkCount = 3;
+    EXPECT_EQ(sm_stateHash(), hash) << "the own player's links";
+    unit->lObjAttribs3 ^= 1u << 13;
+    EXPECT_NE(sm_stateHash(), hash) << "another attribute bit";
+    *unit = unitBefore;
+
+    // A record beside the unit's, made from it without anything it owns.
+    _OBJECT* record = m_world.mainObject(kFirstEffectRecord + 5);
+    ASSERT_NE(record, nullptr);
+    const _OBJECT recordBefore = *record;
+    *record = *unit;
+    record->sObjNr = recordBefore.sObjNr;
+    record->sObjNrCopy = recordBefore.sObjNr;
+    record->sOpsId = -1;
+    for (uint32_t* handle : {&record->hPathPoints, &record->hPathLengths, &record->hAuxObject, &record->hThreeFloats,
+                             &record->hRememberedTarget, &record->hBackLinks, &record->hSquad, &record->hCmdList,
+                             &record->hCurrentCmd, &record->hObjExt, &record->hBuildList})
+        *handle = 0;
+    std::fill(std::begin(record->hRefSets), std::end(record->hRefSets), 0u);
+    record->sPathCount = 0;
+    const bool wasFree = isInObjectPtrs(&m_world.mainFree, record);
+    removeFromObjectPtrs(&m_world.mainFree, record);
+    addToObjectPtrs(record, &m_world.mainUsed);
+    const struct {
+        int32_t uniqueId;
+        bool same;
+    } cases[] = {{kFirstEffectUniqueId + 2, true}, {unit->lUniqueId + 1000, false}};
+    for (const auto& c : cases) {
+        record->lUniqueId = c.uniqueId;
+        EXPECT_EQ(sm_stateHash() == hash, c.same) << c.uniqueId;
+    }
+    removeFromObjectPtrs(&m_world.mainUsed, record);
+    *record = recordBefore;
+    if (wasFree)
+        addToObjectPtrs(record, &m_world.mainFree);
+    EXPECT_EQ(sm_stateHash(), hash);
 }
 
 // A save taken mid-fade holds the fader's block as it was, byte for byte, and the fade goes on

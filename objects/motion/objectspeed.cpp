@@ -46,7 +46,7 @@ void setSpeedWanted(_OBJECT& object, int32_t time)
 
 void mirrorWantedSpeed(const _OBJECT& object, int32_t time)
 {
-    if (objectMessages()->isHost())
+    if (objectMessages()->isHost() && !movementSimulation())
         reportWantedSpeed(object, time);
 }
 

@@ -15,7 +15,7 @@ void setSpeedWanted(_OBJECT& object, int32_t time);
 
 // On a host: tells the clients the object's wanted speed from the given time on (460), for a
 // change made outside the movement run (a unit yielding to another after its movement of the
-// tick), which a client's copy cannot make itself.
+// tick), which a client's copy cannot make itself. A prediction's simulated movement sends nothing.
 void mirrorWantedSpeed(const _OBJECT& object, int32_t time);
 
 }  // namespace zq
