@@ -1,8 +1,10 @@
 // Speed of what AI scripts run inside a frame: the battle-outcome estimate between n and n squads
 // run to its end (µs per battle) and filterRecords method 1 over 1,000 records on a full object
 // pool (µs per call); both with their share of the 16.7 ms frame.
-#include "bench/budget.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
+#include "bench/fixtures/budget.h"
+#include "bench/fixtures/silentmessages.h"
 #include "movement/simbattle.h"
 #include "objects/world/mainpool.h"
 #include "objects/world/objectcreation.h"
@@ -11,7 +13,6 @@
 #include "scriptif/gamefunctions/mapfunctions.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 #include "zqscript_lib/values/scriptvararray.h"
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
@@ -30,22 +32,13 @@ constexpr int16_t kUnit = 1;    // maximum energy 100, armour row 3
 constexpr int16_t kGun = 2;     // 10 damage a second
 constexpr int16_t kArmour = 3;  // full damage
 
-using bench::quiet;
-using bench::SilentMessages;
-
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(200, "");
-    writer.addItem("", writer.addClass({}), {});
-    writer.addItem("unit", writer.addClass({1, 144}), {CIdbWriterCell::makeLong(100), CIdbWriterCell::makeLong(kArmour)});
-    writer.addItem("gun", writer.addClass({98, 128}),
-                   {CIdbWriterCell::makeLong(2),
-                    CIdbWriterCell::makeList({CIdbWriterCell::makeLong(10), CIdbWriterCell::makeLong(1000),
-                                              CIdbWriterCell::makeLong(1)})});
-    writer.addItem("armour", writer.addClass({145}), {CIdbWriterCell::makeFloat(1.0f)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(kUnit, {{1, cell(100)}, {144, cell(kArmour)}})
+        .set(2, {{98, cell(2)}, {128, longs({10, 1000, 1})}})
+        .set(kArmour, 145, real(1.0f))
+        .load(nullptr, -1, 200);
 }
 
 void frameShare(benchmark::State& state)
@@ -104,18 +97,12 @@ BENCHMARK(BM_SimBattle)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 // 1,000 records (opsid, x, y) of objects of a full main pool, each standing at its record's point.
 void BM_FilterRecordsMethod1(benchmark::State& state)
 {
-    setLogOutputHook(&quiet);
-    SilentMessages messages;
-    setObjectMessages(&messages);
-    CRandom random(7);
-    setRandom(&random);
+    BenchObjectWorld fixture(8192, 8192, 7);
+    CObjectWorld& world = fixture.world();
     loadTypes();
-    auto world = std::make_unique<CObjectWorld>();
-    setObjectWorld(world.get());
-    world->createSectorGrids(8192, 8192);
     std::vector<_OBJECT*> objects;
     for (int32_t i = 0; i < kMainPoolSize; ++i) {
-        _OBJECT* object = createMainObject(*world, int16_t(1 + i % 8), kUnit, int16_t(64 + 80 * (i % 96)),
+        _OBJECT* object = createMainObject(world, int16_t(1 + i % 8), kUnit, int16_t(64 + 80 * (i % 96)),
                                            int16_t(64 + 80 * (i / 96)));
         if (!object)
             break;
@@ -141,12 +128,6 @@ void BM_FilterRecordsMethod1(benchmark::State& state)
         if (var)
             var->release();
     }
-    world->deleteAllObjects();
-    setObjectWorld(nullptr);
-    setObjectMessages(nullptr);
-    setRandom(nullptr);
-    setLogOutputHook(nullptr);
-    g_itemDb.clear();
 }
 BENCHMARK(BM_FilterRecordsMethod1)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,9 @@
 // map from the site, which pays, places the complex on the level's tiles and plans one probe path
 // through two flush runs of the route server inside the call; thread CPU ms per order at p50 and
 // p99 against the 16.7 ms frame.
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchclock.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/silentmessages.h"
 #include "behaviour/economy/resnetworks.h"
 #include "commands/orders/groupcmdutils.h"
 #include "map/buildgrid/buildinggrid.h"
@@ -23,7 +25,6 @@
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/idstring.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,7 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
@@ -44,44 +46,13 @@ constexpr int16_t kStore = 9;       // the party's main store
 constexpr int16_t kBarrack = 16;    // the building ordered: its complex is on the sample tile sets
 constexpr int32_t kCalls = 20;
 
-using bench::quiet;
-using bench::SilentMessages;
-
 void loadTypes()
 {
-    std::map<int16_t, std::map<int16_t, CIdbWriterCell>> rows;
-    rows[kBuilder][98] = CIdbWriterCell::makeLong(3);
-    rows[kStore][96] = CIdbWriterCell::makeLong(1);
-    rows[kStore][107] = CIdbWriterCell::makeLong(1);
-    rows[kStore][117] = CIdbWriterCell::makeLong(100000);
-    rows[kBarrack][98] = CIdbWriterCell::makeLong(4);
-    rows[kBarrack][83] = CIdbWriterCell::makeLong(10);
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    const int16_t empty = writer.addClass({});
-    for (int16_t row = 0; row <= kSettingsRow; ++row) {
-        const auto found = rows.find(row);
-        if (found == rows.end()) {
-            writer.addItem("", empty, {});
-            continue;
-        }
-        std::vector<int16_t> properties;
-        std::vector<CIdbWriterCell> cells;
-        for (const auto& [column, cell] : found->second) {
-            properties.push_back(column);
-            cells.push_back(cell);
-        }
-        writer.addItem("T" + std::to_string(row), writer.addClass(properties), std::move(cells));
-    }
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
-}
-
-double threadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+    BenchTypes()
+        .set(kBuilder, 98, 3)
+        .set(kStore, {{96, cell(1)}, {107, cell(1)}, {117, cell(100000)}})
+        .set(kBarrack, {{98, cell(4)}, {83, cell(10)}})
+        .load(nullptr, kSettingsRow, 600);
 }
 
 // The sample level's tiles, building grid and route ground with the program's path grids.

@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/budget.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
+#include "bench/fixtures/budget.h"
 
 #include "behaviour/units/collisionavoidance.h"
 #include "objects/motion/collision.h"
@@ -15,7 +17,6 @@
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/gametime.h"
 
@@ -24,49 +25,31 @@
 namespace {
 
 using namespace zq;
+using namespace zq::bench;
 
 constexpr int32_t kMap = 4096;
 constexpr int16_t kUnitRow = 1;
 constexpr int32_t kTick = 40;
 constexpr int32_t kDrivers = 4096;
 
-CIdbWriterCell cell(int32_t v)
-{
-    return CIdbWriterCell::makeLong(v);
-}
-
-CIdbWriterCell cellF(float v)
-{
-    return CIdbWriterCell::makeFloat(v);
-}
-
 // Row 1 a unit: class 3, collision radius 12, avoidance radius 30, yielding at up to 20,
 // accelerating 200 and braking 300 units/s², taking part in mutual avoidance (column 123).
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(200, "");
-    const int16_t empty = writer.addClass({});
-    writer.addItem("NOTHING", empty, {});
-    writer.addItem("UNIT", writer.addClass({14, 16, 24, 25, 98, 123}),
-                   {cellF(300.0f), CIdbWriterCell::makeList({cellF(20.0f), cellF(200.0f), cellF(24.0f)}), cell(12),
-                    cell(30), cell(3), cell(1)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(kUnitRow, {{14, real(300.0f)}, {16, list({real(20.0f), real(200.0f), real(24.0f)})}, {24, cell(12)},
+                        {25, cell(30)}, {98, cell(3)}, {123, cell(1)}})
+        .load(nullptr, -1, 200);
 }
 
 struct Scene {
-    CObjectWorld world;
-    CRandom random{5};
+    BenchObjectWorld fixture{kMap, kMap, 5};
+    CObjectWorld& world = fixture.world();
     std::vector<_OBJECT*> objects;
 
     Scene()
     {
-        fillDirectionTables();
-        setRandom(&random);
         loadTypes();
-        setObjectWorld(&world);
-        world.createSectorGrids(kMap, kMap);
         world.initialState = 2;
         setGameTime(100000);
         // The drivers: 64 lanes of 64 units 48 apart, every other lane driving the other way, the
@@ -84,8 +67,8 @@ struct Scene {
             setObjectPath(*o, {{east ? float(kMap - 10) : 10.0f, float(y)}});
             do_obj_popPathPoint(*o, false);
             o->sDriveDirection = o->sDriveDirectionWanted;
-            o->sMaxSpeed = int16_t(40 + (slot % 3) * 10);
-            o->fSpeed = float(o->sMaxSpeed);
+            o->sSinkLimit = int16_t(40 + (slot % 3) * 10);
+            o->fSpeed = float(o->sSinkLimit);
             o->fWantedSpeed = o->fSpeed;
             objects.push_back(o);
         }
@@ -102,10 +85,6 @@ struct Scene {
     {
         for (_OBJECT* o : objects)
             freeObjectPath(*o);
-        world.deleteAllObjects();
-        setObjectWorld(nullptr);
-        setRandom(nullptr);
-        g_itemDb.clear();
     }
 };
 

@@ -2,8 +2,9 @@
 // from one network of 50, 200 and 500 buildings (the network is rebuilt from its other members, so
 // the cost grows with the square of its size), a payment spread over 20 networks of one party, and
 // the alert update of the nine party records over 2,000 objects with the local party's alerts due.
-#include "bench/budget.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
+#include "bench/fixtures/budget.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/party/party.h"
 #include "behaviour/party/partyrecords.h"
@@ -14,7 +15,6 @@
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/gametime.h"
@@ -26,6 +26,7 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
@@ -34,47 +35,14 @@ constexpr int16_t kDepot = 2;   // a network member with storage 100
 constexpr int16_t kUnit = 3;
 constexpr int32_t kMapSize = 16384;
 
-using bench::quiet;
-using bench::SilentMessages;
-
 void loadTypes()
 {
-    std::map<int16_t, std::map<int16_t, CIdbWriterCell>> rows;
-    const auto list = [](std::vector<int32_t> values) {
-        std::vector<CIdbWriterCell> cells;
-        for (int32_t v : values)
-            cells.push_back(CIdbWriterCell::makeLong(v));
-        return CIdbWriterCell::makeList(cells);
-    };
-    rows[kStore][96] = CIdbWriterCell::makeLong(1);
-    rows[kStore][107] = CIdbWriterCell::makeLong(1);
-    rows[kStore][117] = CIdbWriterCell::makeLong(1000);
-    rows[kStore][29] = list({0, 10});
-    rows[kDepot][96] = CIdbWriterCell::makeLong(1);
-    rows[kDepot][117] = CIdbWriterCell::makeLong(100);
-    rows[kDepot][29] = list({0, 2});
-    rows[kUnit][98] = CIdbWriterCell::makeLong(3);
-    rows[kSettingsRow][414] = CIdbWriterCell::makeLong(5000);
-    rows[kSettingsRow][563] = list({4, 100, 10});
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    const int16_t empty = writer.addClass({});
-    for (int16_t row = 0; row <= kSettingsRow; ++row) {
-        const auto found = rows.find(row);
-        if (found == rows.end()) {
-            writer.addItem("", empty, {});
-            continue;
-        }
-        std::vector<int16_t> properties;
-        std::vector<CIdbWriterCell> cells;
-        for (const auto& [column, cell] : found->second) {
-            properties.push_back(column);
-            cells.push_back(cell);
-        }
-        writer.addItem("T" + std::to_string(row), writer.addClass(properties), std::move(cells));
-    }
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(kStore, {{96, cell(1)}, {107, cell(1)}, {117, cell(1000)}, {29, longs({0, 10})}})
+        .set(kDepot, {{96, cell(1)}, {117, cell(100)}, {29, longs({0, 2})}})
+        .set(kUnit, 98, 3)
+        .set(kSettingsRow, {{414, cell(5000)}, {563, longs({4, 100, 10})}})
+        .load(nullptr, -1, 600);
 }
 
 // A world with the building grid, silent messages and empty party records.
@@ -82,15 +50,9 @@ class EconomyWorld {
 public:
     EconomyWorld()
     {
-        setLogOutputHook(&quiet);
-        setObjectMessages(&m_messages);
-        setRandom(&m_random);
         loadTypes();
         for (_PARTY& party : g_parties)
             party = _PARTY{};
-        m_world = std::make_unique<CObjectWorld>();
-        setObjectWorld(m_world.get());
-        m_world->createSectorGrids(kMapSize, kMapSize);
         m_grid.create(kMapSize, kMapSize);
         setBuildingGrid(&m_grid);
         setGameTime(100000);
@@ -98,30 +60,23 @@ public:
     ~EconomyWorld()
     {
         resNetworks().deleteAll();
-        m_world->deleteAllObjects();
         setBuildingGrid(nullptr);
-        setObjectWorld(nullptr);
-        setObjectMessages(nullptr);
-        setRandom(nullptr);
-        setLogOutputHook(nullptr);
         setGameTime(0);
         for (_PARTY& party : g_parties)
             party = _PARTY{};
-        g_itemDb.clear();
     }
     _OBJECT* place(int16_t type, int32_t x, int32_t y, int16_t party = 1)
     {
-        _OBJECT* object = createMainObject(*m_world, party, type, int16_t(x), int16_t(y));
+        _OBJECT* object = createMainObject(m_world, party, type, int16_t(x), int16_t(y));
         object->sHostObjNr = object->sObjNr;
         resNetworks().addObject(object);
         return object;
     }
-    CObjectWorld& world() { return *m_world; }
+    CObjectWorld& world() { return m_world; }
 
 private:
-    SilentMessages m_messages;
-    CRandom m_random{7};
-    std::unique_ptr<CObjectWorld> m_world;
+    BenchObjectWorld m_fixture{kMapSize, kMapSize, 7};
+    CObjectWorld& m_world = m_fixture.world();
     CBuildingGrid m_grid;
 };
 

@@ -5,13 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include "behaviour/effects/effectspawner.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchclock.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/silentmessages.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectptrs.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/itemdb.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/random/random.h"
 
@@ -23,32 +24,24 @@
 namespace {
 
 using namespace zq;
+using namespace zq::bench;
 
 constexpr int32_t kObjects = 7000;
 constexpr int16_t kEffectRow = 2;
 constexpr int16_t kParamRow = 3;
 constexpr int16_t kParamColumn = 50;
 
-CIdbWriterCell cell(int32_t v)
-{
-    return CIdbWriterCell::makeLong(v);
-}
-
 // Row 1 a unit, row 2 an effect with a graphic, row 3 its parameter cell (two variants).
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(200, "");
-    const int16_t empty = writer.addClass({});
-    writer.addItem("NOTHING", empty, {});
-    writer.addItem("UNIT", writer.addClass({98}), {cell(3)});
-    writer.addItem("FX", writer.addClass({170}), {CIdbWriterCell::makeText("Gen_WhiteCircle_Smooth")});
     std::vector<CIdbWriterCell> values;
     for (int32_t i = 0; i < 36; ++i)
-        values.push_back(i % 18 == 13 ? CIdbWriterCell::makeList({cell(-10), cell(-20)}) : cell(i % 18 == 16 ? 700 : 1));
-    writer.addItem("PARAMS", writer.addClass({kParamColumn}), {CIdbWriterCell::makeList(values)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+        values.push_back(i % 18 == 13 ? longs({-10, -20}) : cell(i % 18 == 16 ? 700 : 1));
+    BenchTypes()
+        .set(1, 98, 3)
+        .set(kEffectRow, 170, CIdbWriterCell::makeText("Gen_WhiteCircle_Smooth"))
+        .set(kParamRow, kParamColumn, list(values))
+        .load(nullptr, -1, 200);
 }
 
 CObjectWorld& benchWorld()
@@ -75,14 +68,6 @@ CObjectWorld& benchWorld()
 // benchmark's pauses count) and as effects per second of the iteration's CPU time.
 constexpr int32_t kBatch = 100;
 
-// The thread's CPU time: on a busy machine the wall clock also counts the time others had the core.
-int64_t threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 void runEffect(benchmark::State& state, uint16_t code, int32_t param)
 {
     CObjectWorld& world = benchWorld();
@@ -91,10 +76,10 @@ void runEffect(benchmark::State& state, uint16_t code, int32_t param)
     int64_t spentNs = 0;
     int64_t made = 0;
     for (auto _ : state) {
-        const int64_t start = threadCpuNs();
+        const int64_t start = threadNs();
         for (int32_t i = 0; i < kBatch; ++i)
             benchmark::DoNotOptimize(addOtao(1000, 1000, code, param));
-        spentNs += threadCpuNs() - start;
+        spentNs += threadNs() - start;
         state.PauseTiming();
         // New records join the used list at its end: what lies past the first 7,000 is the batch.
         made += world.mainUsed.lObjectCnt - kObjects;

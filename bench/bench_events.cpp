@@ -7,10 +7,10 @@
 #include "behaviour/animation/animstates.h"
 #include "behaviour/events/eventparams.h"
 #include "behaviour/events/eventservice.h"
+#include "bench/fixtures/benchtypes.h"
 #include "objects/drawing/animcounter.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/itemdb/itemdb.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/time/gametime.h"
 
 #include <vector>
@@ -18,6 +18,7 @@
 namespace {
 
 using namespace zq;
+using namespace zq::bench;
 
 constexpr int32_t kObjects = 8192;
 
@@ -25,32 +26,23 @@ constexpr int32_t kObjects = 8192;
 // conditional state, an empty action and two delayed-free no-ops.
 void loadTypes(CItemDb& db)
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(400, "");
-    writer.addItem("NOTHING", writer.addClass({}), {});
-    std::vector<CIdbWriterCell> list;
-    const int32_t lines[5][7] = {
+    std::vector<CIdbWriterCell> lines;
+    const int32_t values[5][7] = {
         {0, 9, 0, 0, 0, 0, 0}, {0, 1, 360, 0, 0, 1, 0}, {0, 8, 0, 0, 0, 0, 0},
         {0, 3, 361, 0, 0, 40, 1}, {0, 21, 362, 0, 0, 22, 0},
     };
-    for (const auto& line : lines)
+    for (const auto& line : values)
         for (int32_t value : line)
-            list.push_back(CIdbWriterCell::makeLong(value));
-    list[4] = CIdbWriterCell::makeParameterLong(2000, 1.0f, 1.0f);
+            lines.push_back(cell(value));
+    lines[4] = CIdbWriterCell::makeParameterLong(2000, 1.0f, 1.0f);
     // Column 360: an animation state looping channels 0, 1 and 2 (the list's line 2 sets it).
     std::vector<CIdbWriterCell> state;
     for (int32_t channel = 0; channel < 3; ++channel) {
-        std::vector<CIdbWriterCell> frames;
-        for (int32_t frame = 0; frame < 8; ++frame)
-            frames.push_back(CIdbWriterCell::makeLong(frame));
-        state.push_back(CIdbWriterCell::makeList(frames));
+        state.push_back(longs({0, 1, 2, 3, 4, 5, 6, 7}));
         for (int32_t value : {0, 0, 0, channel == 1 ? 1 : 0, 0, 100, channel, 0, 0, 0, 0})
-            state.push_back(CIdbWriterCell::makeLong(value));
+            state.push_back(cell(value));
     }
-    writer.addItem("UNIT", writer.addClass({kEventEachTickHost, 360}),
-                   {CIdbWriterCell::makeList(list), CIdbWriterCell::makeList(state)});
-    const std::vector<uint8_t> bytes = writer.build();
-    db.readBytes(bytes.data(), bytes.size());
+    BenchTypes().set(1, {{kEventEachTickHost, list(lines)}, {360, list(state)}}).load(&db, -1, 400);
     idbSetSources(db, &do_param_getLong, &do_param_getFloat, &do_param_getObjectCounter);
 }
 

@@ -7,7 +7,7 @@
 #include "net/fileservice.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
-#include "platform/network/faultyudpsockets.h"
+#include "platform/testsupport/faultyudpsockets.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/diagnostics/log.h"
 

@@ -4,9 +4,9 @@
 // Reported as ms per tick, against the 4 ms a tick may take.
 #include <benchmark/benchmark.h>
 
-#include "bench/benchgamefolder.h"
-#include "bench/budget.h"
-#include "bench/consolescript.h"
+#include "bench/fixtures/benchgamefolder.h"
+#include "bench/fixtures/budget.h"
+#include "bench/fixtures/consolescript.h"
 
 #include "app/control/appgameshell.h"
 #include "app/frame/gameframe.h"
@@ -18,7 +18,8 @@
 #include "app/startup/commandline.h"
 #include "app/typedata/itemdbloader.h"
 #include "app/typedata/unitgfx.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/servertick.h"
+#include "bench/fixtures/silentmessages.h"
 #include "commands/orders/groupcmdutils.h"
 #include "map/savegame/savegame.h"
 #include "movement/routeserver.h"
@@ -104,14 +105,7 @@ public:
     static void tick()
     {
         g_tickCounterNs += int64_t(kTickMs) * 1000000;
-        g_frameMs = kTickMs;
-        g_frameMsFixed = kTickMs;
-        g_prevTick = lCurrentTick;
-        lCurrentTick += kTickMs;
-        advanceGameTime(kTickMs);
-        AdvanceAnimationTicks();
-        GameTick();
-        routeServer().run(kTickMs);
+        bench::runServerTick(kTickMs);
     }
 
     int32_t objectCount() const { return int32_t(objectWorld().mainUsed.lObjectCnt); }

@@ -14,12 +14,13 @@
 #include "app/frame/gametick.h"
 #include "app/settings/videosettings.h"
 #include "app/tests/headlesswindow.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "objects/world/objectworld.h"
 #include "platform/window/windowsystem.h"
 #include "zqgen_lib/time/gametime.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <cstdlib>
@@ -40,24 +41,16 @@ void nothing(_OBJECT*)
 
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(100, "");
-    const int16_t empty = writer.addClass({});
-    writer.addItem("NOTHING", empty, {});
-    const int16_t unit = writer.addClass({98});
-    writer.addItem("UNIT", unit, {CIdbWriterCell::makeLong(3)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    bench::BenchTypes().set(1, 98, 3).load(nullptr, -1, 100);
 }
 
 CObjectWorld& fullWorld()
 {
     static CObjectWorld* world = [] {
+        // Kept for the whole run, as the world it installs; no sector grids.
+        auto* fixture = new bench::BenchObjectWorld(0, 0, 1);
         loadTypes();
-        static CRandom random(1);
-        setRandom(&random);
-        auto* w = new CObjectWorld();
-        setObjectWorld(w);
+        CObjectWorld* w = &fixture->world();
         const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &nothing, "nothing"));
         for (int32_t i = 0; i < kMainPoolSize; ++i) {
             _OBJECT* object = w->allocObject(int16_t(1 + i % 8), 1, 0, 0, process, 0, &w->mainUsed, &w->mainFree);

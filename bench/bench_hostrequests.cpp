@@ -3,6 +3,8 @@
 // stops, viewports, and stale, foreign and forged ones the host refuses) on a world of 2,000 objects
 // of eight parties; the host receives and runs all 448 per iteration. Reported: requests per second
 // and the share of the 4 ms game tick one such round takes.
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "commands/input/hostrequests.h"
 #include "commands/input/selectionsets.h"
 #include "commands/protocol/netmsgcodec.h"
@@ -16,7 +18,6 @@
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
@@ -32,8 +34,6 @@ constexpr int32_t kObjects = 2000;
 constexpr int32_t kClients = 7;
 constexpr int32_t kRequestsPerClient = 64;
 constexpr double kTickMs = 4.0;
-
-void quiet(const char*) {}
 
 class NullTransport final : public INetMsgTransport {
 public:
@@ -55,14 +55,10 @@ public:
 
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    writer.addItem("", writer.addClass({}), {});
-    for (int32_t type = 1; type <= 4; ++type)
-        writer.addItem("unit" + std::to_string(type), writer.addClass({98, 1}),
-                       {CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(300)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes types;
+    for (int16_t type = 1; type <= 4; ++type)
+        types.set(type, {{98, cell(3)}, {1, cell(300)}});
+    types.load(nullptr, -1, 600);
 }
 
 // One client's package of 64 requests over its own objects, with a few it has no right to.
@@ -111,9 +107,9 @@ std::vector<uint8_t> clientPackage(int16_t slot, const std::vector<_OBJECT*>& ow
 
 void BM_HostRequests7x64(benchmark::State& state)
 {
-    setLogOutputHook(&quiet);
-    CRandom random(5);
-    setRandom(&random);
+    BenchObjectWorld fixture(8192, 8192, 5);
+    CObjectWorld& world = fixture.world();
+    world.initialState = 2;
     loadTypes();
     test::FakeShell shell;
     CNetMsgLayer host(&shell);
@@ -123,14 +119,10 @@ void BM_HostRequests7x64(benchmark::State& state)
     CNetMsgObjectMessages messages(host);
     setObjectMessages(&messages);
     installHostRequests(host);
-    auto world = std::make_unique<CObjectWorld>();
-    setObjectWorld(world.get());
-    world->initialState = 2;
-    world->createSectorGrids(8192, 8192);
     std::vector<std::vector<_OBJECT*>> byParty(9);
     for (int32_t i = 0; i < kObjects; ++i) {
         const auto party = int16_t(1 + i % 8);
-        _OBJECT* object = createMainObject(*world, party, int16_t(1 + i % 4), int16_t(500 + 40 * (i % 50)),
+        _OBJECT* object = createMainObject(world, party, int16_t(1 + i % 4), int16_t(500 + 40 * (i % 50)),
                                            int16_t(500 + 40 * (i / 50)));
         if (object)
             byParty[size_t(party)].push_back(object);
@@ -156,12 +148,7 @@ void BM_HostRequests7x64(benchmark::State& state)
     state.counters["tick share"] = benchmark::Counter(
         double(state.iterations()) * kTickMs * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     selectionState().reset();
-    world->deleteAllObjects();
-    setObjectWorld(nullptr);
-    setObjectMessages(nullptr);
-    setRandom(nullptr);
-    setLogOutputHook(nullptr);
-    g_itemDb.clear();
+    world.deleteAllObjects();
 }
 BENCHMARK(BM_HostRequests7x64)->Unit(benchmark::kMicrosecond);
 

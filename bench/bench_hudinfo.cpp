@@ -1,7 +1,8 @@
 // Info panels: building a five-member squad leader's hover text and detail text and laying each
 // out in its panel on the null device, as the hover panel does every frame and the detail panel
 // when it opens (µs per rebuild; the interface's share of a 16.7 ms frame is 0.5 ms).
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
 #include "gui/tests/testfonts.h"
@@ -16,7 +17,6 @@
 #include "zqgapi_lib/zqgapi_bm.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/markup/content.h"
 #include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/gametime.h"
@@ -27,44 +27,30 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
 constexpr int16_t kTrooper = 1;
 constexpr int16_t kGun = 2;
 
-using bench::quiet;
-using bench::SilentMessages;
-
 // The trooper: a formation type with a weapon, armour and supply; the gun: a machine gun.
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    writer.addItem("", writer.addClass({}), {});
-    writer.addItem("trooper", writer.addClass({1, 3, 26, 29, 98, 144, 467, 468}),
-                   {CIdbWriterCell::makeLong(300), CIdbWriterCell::makeLong(kGun), CIdbWriterCell::makeLong(40),
-                    CIdbWriterCell::makeLong(2), CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(102),
-                    CIdbWriterCell::makeLong(1), CIdbWriterCell::makeLong(0)});
-    writer.addItem("gun", writer.addClass({138, 469, 473}),
-                   {CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(2), CIdbWriterCell::makeLong(1)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(1, {{1, cell(300)}, {3, cell(kGun)}, {26, cell(40)}, {29, cell(2)}, {98, cell(3)}, {144, cell(102)},
+                 {467, cell(1)}, {468, cell(0)}})
+        .set(kGun, {{138, cell(0)}, {469, cell(2)}, {473, cell(1)}})
+        .load(nullptr, -1, 600);
 }
 
 class PanelWorld {
 public:
     PanelWorld()
     {
-        setLogOutputHook(&quiet);
         gapiSetReportSink([](const std::string&) {});
-        setObjectMessages(&m_messages);
-        setRandom(&m_random);
         loadTypes();
-        m_world = std::make_unique<CObjectWorld>();
-        setObjectWorld(m_world.get());
-        m_world->createSectorGrids(4096, 4096);
-        m_world->initialState = 2;
+        m_world.initialState = 2;
         setGameTime(1000);
         auto device = std::make_unique<zqgapi_bm_null>();
         device->setRecording(false);
@@ -75,7 +61,7 @@ public:
         m_screen.drawEngine = m_engine.get();
         setContentFactory(_content_bm::create);
         for (int32_t i = 0; i < 5; ++i) {
-            m_members.push_back(createMainObject(*m_world, 1, kTrooper, int16_t(1000 + 40 * i), 1000));
+            m_members.push_back(createMainObject(m_world, 1, kTrooper, int16_t(1000 + 40 * i), 1000));
             if (i > 0)
                 appendToCmdGroup(m_members.back(), m_members.front(), false, false, false);
         }
@@ -83,22 +69,16 @@ public:
     ~PanelWorld()
     {
         setContentFactory(nullptr);
-        m_world->deleteAllObjects();
-        setObjectWorld(nullptr);
-        setObjectMessages(nullptr);
-        setRandom(nullptr);
-        setLogOutputHook(nullptr);
+        m_world.deleteAllObjects();
         setGameTime(0);
-        g_itemDb.clear();
     }
     _OBJECT* leader() const { return m_members.front(); }
     CHudScreen& screen() { return m_screen; }
 
 private:
     test::TestFonts m_fonts;
-    SilentMessages m_messages;
-    CRandom m_random{5};
-    std::unique_ptr<CObjectWorld> m_world;
+    BenchObjectWorld m_fixture{4096, 4096, 5};
+    CObjectWorld& m_world = m_fixture.world();
     std::unique_ptr<CGfxEngine> m_engine;
     CHudScreen m_screen;
     std::vector<_OBJECT*> m_members;

@@ -2,7 +2,8 @@
 // with 200 own units selected: over open ground (the multiple move), over an enemy every unit can
 // hit (the attack stops at the first), and over a flying enemy none can hit (every unit is asked).
 // Reported as µs per query against the 16.7 ms frame.
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/silentmessages.h"
 #include "commands/gameshell.h"
 #include "commands/input/itifchoice.h"
 #include "commands/netmsg.h"
@@ -14,7 +15,6 @@
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
@@ -24,14 +24,13 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
 constexpr int16_t kUnit = 1;
 constexpr int16_t kGun = 2;
 constexpr int32_t kSelected = 200;
-
-using bench::SilentMessages;
 
 // A shell whose mouse stands at a fixed screen point over a view at the map origin.
 class MouseShell final : public IGameShell {
@@ -75,31 +74,10 @@ public:
 
 void loadTypes()
 {
-    std::map<int16_t, std::map<int16_t, CIdbWriterCell>> rows;
-    rows[kUnit][98] = CIdbWriterCell::makeLong(3);
-    rows[kUnit][480] = CIdbWriterCell::makeLong(1);
-    rows[kUnit][3] = CIdbWriterCell::makeLong(kGun);
-    rows[kGun][98] = CIdbWriterCell::makeLong(2);
-    rows[kGun][469] = CIdbWriterCell::makeLong(0);
-    CItemDbWriter writer;
-    writer.propertyNames.assign(500, "");
-    const int16_t empty = writer.addClass({});
-    for (int16_t row = 0; row <= kGun; ++row) {
-        const auto found = rows.find(row);
-        if (found == rows.end()) {
-            writer.addItem("", empty, {});
-            continue;
-        }
-        std::vector<int16_t> properties;
-        std::vector<CIdbWriterCell> cells;
-        for (const auto& [column, cell] : found->second) {
-            properties.push_back(column);
-            cells.push_back(cell);
-        }
-        writer.addItem("T", writer.addClass(properties), std::move(cells));
-    }
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(kUnit, {{98, cell(3)}, {480, cell(1)}, {3, cell(kGun)}})
+        .set(kGun, {{98, cell(2)}, {469, cell(0)}})
+        .load(nullptr, -1, 500);
 }
 
 struct Scene {

@@ -2,14 +2,14 @@
 // sample ground with 2048 placed units, on a copy of the assembled game folder.
 #include <benchmark/benchmark.h>
 
-#include "bench/benchgamefolder.h"
+#include "bench/fixtures/benchgamefolder.h"
 
 #include "app/level/leavegame.h"
 #include "app/level/levelstart.h"
 #include "app/scripts/startscripts.h"
 #include "app/typedata/itemdbloader.h"
 #include "app/typedata/unitgfx.h"
-#include "bench/consolescript.h"
+#include "bench/fixtures/consolescript.h"
 #include "objects/world/objectworld.h"
 #include "platform/files/userfolders.h"
 #include "tools/objectsource.h"

@@ -15,7 +15,7 @@
 #include "app/settings/videosettings.h"
 #include "app/view/viewposition.h"
 #include "app/tests/headlesswindow.h"
-#include "bench/consolescript.h"
+#include "bench/fixtures/consolescript.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "objects/world/objectworld.h"
 #include "platform/files/userfolders.h"

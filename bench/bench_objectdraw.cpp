@@ -8,7 +8,8 @@
 #include "behaviour/drawing/objectdraw.h"
 #include "behaviour/drawing/parttable.h"
 #include "behaviour/effects/effectspawner.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/silentmessages.h"
 #include "behaviour/party/partycolors.h"
 #include "gfx/engine/gfxcache.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
@@ -24,7 +25,6 @@
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/handlertable.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <memory>
@@ -33,38 +33,23 @@
 namespace {
 
 using namespace zq;
+using namespace zq::bench;
 
 constexpr int32_t kUnits = 2000;
 constexpr int32_t kEffects = 500;
 constexpr int16_t kUnitRow = 1;
 
-CIdbWriterCell cell(int32_t v)
-{
-    return CIdbWriterCell::makeLong(v);
-}
-
-CIdbWriterCell list(std::vector<CIdbWriterCell> cells)
-{
-    return CIdbWriterCell::makeList(std::move(cells));
-}
-
 // Row 1: a class-3 unit whose table 242 draws sprite 1 (shadow), 0 (body, aim) and 2 (colour);
 // the descriptors give eight frames a direction block for the body, one for the others.
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    const int16_t empty = writer.addClass({});
-    writer.addItem("NOTHING", empty, {});
     std::vector<CIdbWriterCell> descriptors;
     for (int32_t pass = 0; pass < 3; ++pass)
-        for (CIdbWriterCell c : {cell(0), cell(pass), list({cell(0), cell(pass == 0 ? 7 : 0)}), cell(4), cell(0)})
+        for (CIdbWriterCell c : {cell(0), cell(pass), longs({0, pass == 0 ? 7 : 0}), cell(4), cell(0)})
             descriptors.push_back(c);
-    writer.addItem("UNIT", writer.addClass({98, 162, 242}),
-                   {cell(3), list(descriptors),
-                    list({cell(1), cell(0), cell(0), cell(0), cell(0), cell(1), cell(2), cell(0), cell(0)})});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(kUnitRow, {{98, cell(3)}, {162, list(descriptors)}, {242, longs({1, 0, 0, 0, 0, 1, 2, 0, 0})}})
+        .load(nullptr, -1, 600);
 }
 
 PUREGFX* sprite(int32_t width, int32_t height)

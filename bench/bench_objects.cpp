@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/fixtures/benchtypes.h"
 #include "objects/queries/objectptrcallbacks.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 
 namespace {
 
@@ -21,17 +21,9 @@ void loadTypes()
     if (loaded)
         return;
     loaded = true;
-    CItemDbWriter writer;
-    writer.propertyNames.assign(100, "");
-    const int16_t empty = writer.addClass({});
-    writer.addItem("NOTHING", empty, {});
-    const int16_t unit = writer.addClass({2, 9, 29, 98});
-    writer.addItem("UNIT", unit,
-                   {CIdbWriterCell::makeLong(60),
-                    CIdbWriterCell::makeList({CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(-4)}),
-                    CIdbWriterCell::makeLong(1), CIdbWriterCell::makeLong(3)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    bench::BenchTypes()
+        .set(1, {{2, bench::cell(60)}, {9, bench::longs({0, -4})}, {29, bench::cell(1)}, {98, bench::cell(3)}})
+        .load(nullptr, -1, 100);
 }
 
 CObjectWorld& benchWorld()

@@ -3,8 +3,10 @@
 // one probe path through two flush runs of the route server inside the call; reported as thread
 // CPU ms per call at p50 and p99 against the 16.7 ms frame. And placeFormation at a destination
 // among dense buildings, in µs per call.
-#include "bench/roomlevel.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchclock.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
+#include "bench/fixtures/roomlevel.h"
 #include "commands/orders/groupcmdutils.h"
 #include "movement/pathworld.h"
 #include "movement/routeserver.h"
@@ -17,7 +19,6 @@
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
@@ -37,54 +39,15 @@ constexpr int16_t kBuilding = 2;
 constexpr int32_t kCalls = 40;
 constexpr int32_t kCell = 16;
 
-using bench::quiet;
-using bench::SilentMessages;
-
 // The trooper (a formation squad type), a building with a wide push circle, and the waypoint
 // spacing of planned paths.
 void loadTypes()
 {
-    std::map<int16_t, std::map<int16_t, CIdbWriterCell>> rows;
-    const auto list = [](std::vector<int32_t> values) {
-        std::vector<CIdbWriterCell> cells;
-        for (int32_t v : values)
-            cells.push_back(CIdbWriterCell::makeLong(v));
-        return CIdbWriterCell::makeList(cells);
-    };
-    rows[kTrooper][98] = CIdbWriterCell::makeLong(3);
-    rows[kTrooper][31] = list({2, 8, 12});
-    rows[kTrooper][26] = CIdbWriterCell::makeLong(48);
-    rows[kTrooper][441] = list({12, 8});
-    rows[kTrooper][373] = CIdbWriterCell::makeLong(40);
-    rows[kBuilding][98] = CIdbWriterCell::makeLong(4);
-    rows[kBuilding][441] = list({60, 40});
-    rows[kSettingsRow][562] = CIdbWriterCell::makeLong(500);
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    const int16_t empty = writer.addClass({});
-    for (int16_t row = 0; row <= kSettingsRow; ++row) {
-        const auto found = rows.find(row);
-        if (found == rows.end()) {
-            writer.addItem("", empty, {});
-            continue;
-        }
-        std::vector<int16_t> properties;
-        std::vector<CIdbWriterCell> cells;
-        for (const auto& [column, cell] : found->second) {
-            properties.push_back(column);
-            cells.push_back(cell);
-        }
-        writer.addItem("T" + std::to_string(row), writer.addClass(properties), std::move(cells));
-    }
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
-}
-
-double threadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+    BenchTypes()
+        .set(kTrooper, {{98, cell(3)}, {31, longs({2, 8, 12})}, {26, cell(48)}, {441, longs({12, 8})}, {373, cell(40)}})
+        .set(kBuilding, {{98, cell(4)}, {441, longs({60, 40})}})
+        .set(kSettingsRow, 562, 500)
+        .load(nullptr, -1, 600);
 }
 
 // The game's world on the benchmark level: the program's path grids and route server.
@@ -92,13 +55,7 @@ class OrderWorld {
 public:
     OrderWorld()
     {
-        setLogOutputHook(&quiet);
-        setObjectMessages(&m_messages);
-        setRandom(&m_random);
         loadTypes();
-        m_world = std::make_unique<CObjectWorld>();
-        setObjectWorld(m_world.get());
-        m_world->createSectorGrids(bench::kRoomLevelCells * kCell, bench::kRoomLevelCells * kCell);
         bench::buildRoomLevel(m_attributes, 1234);
         pathWorld().setClock([] { return 0; });
         pathWorld().prepath(m_attributes, "bench");
@@ -106,14 +63,9 @@ public:
     }
     ~OrderWorld()
     {
-        m_world->deleteAllObjects();
         routeServer().clear();
         routeServer().setLevel(nullptr, nullptr);
         pathWorld().clear();
-        setObjectWorld(nullptr);
-        setObjectMessages(nullptr);
-        setRandom(nullptr);
-        g_itemDb.clear();
     }
     // A squad of n troopers in rows of 10 from the cell (cx, cy) on.
     std::vector<_OBJECT*> squad(int32_t n, int32_t cx, int32_t cy)
@@ -122,19 +74,18 @@ public:
         for (int32_t i = 0; i < n; ++i) {
             const auto x = int16_t((cx + 2 * (i % 10)) * kCell + 8);
             const auto y = int16_t((cy + 2 * (i / 10)) * kCell + 8);
-            members.push_back(createMainObject(*m_world, 1, kTrooper, x, y));
+            members.push_back(createMainObject(m_world, 1, kTrooper, x, y));
         }
         for (int32_t i = 1; i < n; ++i)
             appendToCmdGroup(members[size_t(i)], members[0], false, false, false);
         return members;
     }
-    void sweep() { sweepDeletedObjects(*m_world, &m_world->mainUsed, &m_world->mainFree); }
-    CObjectWorld& world() { return *m_world; }
+    void sweep() { sweepDeletedObjects(m_world, &m_world.mainUsed, &m_world.mainFree); }
+    CObjectWorld& world() { return m_world; }
 
 private:
-    SilentMessages m_messages;
-    CRandom m_random{5};
-    std::unique_ptr<CObjectWorld> m_world;
+    BenchObjectWorld m_fixture{bench::kRoomLevelCells * kCell, bench::kRoomLevelCells * kCell, 5};
+    CObjectWorld& m_world = m_fixture.world();
     CMemRectBuffer m_attributes;
 };
 

@@ -7,8 +7,9 @@
 // in the same run. Arguments: the search budget in cells per elapsed ms (0: the server's default),
 // and whether the requests keep the move request's frame breaks. BM_RouteChargeFit measures what
 // each kind of route work costs in the budget's cells, to set the route server's charges by.
-#include "bench/roomlevel.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchclock.h"
+#include "bench/fixtures/roomlevel.h"
+#include "bench/fixtures/silentmessages.h"
 #include "behaviour/party/party.h"
 #include "movement/routeserver.h"
 #include "objects/messages/objectmessages.h"
@@ -40,10 +41,7 @@ namespace {
 constexpr int32_t kCells = 256;
 constexpr int32_t kUnits = 1000;
 
-using bench::quiet;
-using bench::SilentMessages;
-
-using bench::Lcg;
+using namespace zq::bench;
 
 void buildLevel(CMemRectBuffer& attributes, uint32_t seed)
 {
@@ -147,13 +145,6 @@ void queueWithoutBreaks(CRouteServer& server, const _OBJECT& unit, int32_t x, in
 }
 
 // CPU time of this thread in ms: the run's own cost, whatever else the machine does.
-double threadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
-}
-
 struct Query {
     int32_t sx, sy, tx, ty;
 };
@@ -234,9 +225,9 @@ BurstResult runBurst(BurstLevel& level, CObjectWorld& world, int32_t budgetPerMs
     int32_t frame = 0;
     while (!server->isEmpty() && result.gameMs < 600000.0) {
         const int32_t ms = (frame++ % 3 == 2) ? 16 : 17;
-        const double t0 = threadMs();
+        const double t0 = bench::threadMs();
         server->run(ms);
-        const double spent = threadMs() - t0;
+        const double spent = bench::threadMs() - t0;
         result.runMs.push_back(spent);
         result.searchMs += spent;
         result.gameMs += ms;
@@ -299,12 +290,12 @@ void BM_RouteBurst(benchmark::State& state)
     terrain.fillBorder(kRouteBorder, kCostBlocked);
     // The plain A* over every query, timed alone.
     std::vector<AStarResult> plain(static_cast<size_t>(kUnits));
-    const double a0 = threadMs();
+    const double a0 = bench::threadMs();
     for (int32_t i = 0; i < kUnits; ++i) {
         const Query& q = queries[size_t(i)];
         plain[size_t(i)] = aStar(terrain, q.sx, q.sy, q.tx, q.ty);
     }
-    const double aStarMs = threadMs() - a0;
+    const double aStarMs = bench::threadMs() - a0;
     double ratio = 0.0;
     double worst = 0.0;
     int32_t compared = 0;

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "behaviour/party/party.h"
+#include "bench/fixtures/benchclock.h"
 #include "map/level/levelcalls.h"
 #include "map/missions/triggers.h"
 #include "map/savegame/savegame.h"
@@ -133,13 +134,6 @@ std::vector<uint8_t> fileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // The first save of a process pays for memory the later ones reuse (the block stream grows to the
 // largest block, the file's pages are new): it is timed on its own (first_save_cpu_ms), outside
 // the figure, which is the steady cost of a save. Otherwise the figure swung by ten times between
@@ -149,10 +143,10 @@ void saveTo(benchmark::State& state, const fs::path& root)
 {
     fixture();
     useRoot(root);
-    const double before = threadCpuMs();
+    const double before = bench::threadMs();
     if (!sm_saveGame("savegames\\bench.sg", "bench"))
         state.SkipWithError("save failed");
-    state.counters["first_save_cpu_ms"] = threadCpuMs() - before;
+    state.counters["first_save_cpu_ms"] = bench::threadMs() - before;
     for (auto _ : state)
         if (!sm_saveGame("savegames\\bench.sg", "bench"))
             state.SkipWithError("save failed");

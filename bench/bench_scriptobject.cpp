@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/fixtures/benchtypes.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/support/objecthandles.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqscript_lib/scriptcommandargs.h"
 #include "zqscript_lib/scriptline.h"
 #include "zqscript_lib/scriptparam.h"
@@ -28,12 +28,7 @@ void makeObjects()
 {
     if (!g_handles.empty())
         return;
-    CItemDbWriter writer;
-    writer.propertyNames.assign(100, "");
-    writer.addItem("NOTHING", writer.addClass({}), {});
-    writer.addItem("UNIT", writer.addClass({1, 98}), {CIdbWriterCell::makeLong(100), CIdbWriterCell::makeLong(3)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    bench::BenchTypes().set(1, {{1, bench::cell(100)}, {98, bench::cell(3)}}).load(nullptr, -1, 100);
     CObjectWorld& world = objectWorld();
     world.setUpPools();
     world.createSectorGrids(4096, 4096);

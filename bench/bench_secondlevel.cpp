@@ -10,7 +10,8 @@
 // stretches less than the wall clock.
 #include <benchmark/benchmark.h>
 
-#include "bench/benchgamefolder.h"
+#include "bench/fixtures/benchclock.h"
+#include "bench/fixtures/benchgamefolder.h"
 
 #include "app/frame/gameframe.h"
 #include "app/frame/gametick.h"
@@ -23,6 +24,7 @@
 #include "behaviour/events/events.h"
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/handlers/objectrequests.h"
+#include "bench/fixtures/servertick.h"
 #include "commands/orders/groupcmdutils.h"
 #include "movement/routeserver.h"
 #include "objects/orders/cmdgroups.h"
@@ -56,18 +58,6 @@ constexpr double kTickBudgetMs = 4.0;
 constexpr double kSearchPeriodMs = 2000.0;  // both searches run each 2 s of game time
 constexpr int32_t kSearchRepeats = 10;
 
-void advance()
-{
-    g_frameMs = kTickMs;
-    g_frameMsFixed = kTickMs;
-    g_prevTick = lCurrentTick;
-    lCurrentTick += kTickMs;
-    advanceGameTime(kTickMs);
-    AdvanceAnimationTicks();
-    GameTick();
-    routeServer().run(kTickMs);
-}
-
 _OBJECT* make(int16_t party, int16_t type, int32_t x, int32_t y)
 {
     return createMainObject(objectWorld(), party, type, int16_t(x), int16_t(y));
@@ -99,7 +89,7 @@ public:
         populate();
         // Every new object enters the map and starts its timers; the workers reach their fields.
         for (int32_t i = 0; i < 250; ++i)
-            advance();
+            bench::runServerTick(kTickMs);
         startConversions();
     }
     // The cultist squads' leaders link to their trooper squads and start converting.
@@ -176,23 +166,15 @@ ScaledLevel& level()
     return l;
 }
 
-// The thread's CPU time in milliseconds.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
 // Milliseconds one run of the searches of all its objects takes, the median of a few runs.
 template <class Search>
 double medianMs(Search&& search)
 {
     std::vector<double> ms;
     for (int32_t i = 0; i < kSearchRepeats; ++i) {
-        const double start = cpuMs();
+        const double start = bench::threadMs();
         search(i);
-        ms.push_back(cpuMs() - start);
+        ms.push_back(bench::threadMs() - start);
     }
     std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
     return ms[ms.size() / 2];
@@ -201,10 +183,10 @@ double medianMs(Search&& search)
 void BM_SecondLevelTick(benchmark::State& state)
 {
     ScaledLevel& l = level();
-    const double start = cpuMs();
+    const double start = bench::threadMs();
     for (auto _ : state)
-        advance();
-    const double tickMs = (cpuMs() - start) / double(std::max<int64_t>(state.iterations(), 1));
+        bench::runServerTick(kTickMs);
+    const double tickMs = (bench::threadMs() - start) / double(std::max<int64_t>(state.iterations(), 1));
     int64_t objects = 0;
     forEachObjectPtr(&objectWorld().mainUsed, [&](_OBJECT* o) {
         objects += !o->bDeleted;

@@ -1,7 +1,9 @@
 // Speed of the selection choices: SelectBestAlliedParty over a rectangle holding 500 objects of
 // eight allied parties (µs per drag), and the cluster solver merging 100, 500 and 2,000 points to
 // the end (ms per solve, with its share of the 16.7 ms frame).
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
+#include "bench/fixtures/silentmessages.h"
 #include "behaviour/input/rectselection.h"
 #include "commands/session/localparty.h"
 #include "movement/clustersolver.h"
@@ -10,7 +12,6 @@
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
@@ -19,43 +20,31 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
 constexpr double kFrameMs = 16.7;
 
-using bench::quiet;
-using bench::SilentMessages;
-
 // Four unit types selectable in numbers (column 105), at most 100 per rectangle.
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    writer.addItem("", writer.addClass({}), {});
-    for (int32_t type = 1; type <= 4; ++type)
-        writer.addItem("unit" + std::to_string(type), writer.addClass({98, 105, 445}),
-                       {CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(1), CIdbWriterCell::makeLong(100)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes types;
+    for (int16_t type = 1; type <= 4; ++type)
+        types.set(type, {{98, cell(3)}, {105, cell(1)}, {445, cell(100)}});
+    types.load(nullptr, -1, 600);
 }
 
 void BM_SelectBestAlliedParty500(benchmark::State& state)
 {
-    setLogOutputHook(&quiet);
-    SilentMessages messages;
-    setObjectMessages(&messages);
-    CRandom random(11);
-    setRandom(&random);
+    BenchObjectWorld fixture(8192, 8192, 11);
+    CObjectWorld& world = fixture.world();
     loadTypes();
-    auto world = std::make_unique<CObjectWorld>();
-    setObjectWorld(world.get());
-    world->createSectorGrids(8192, 8192);
     setLocalParty(1);
     for (int32_t party = 2; party <= 8; ++party)
         g_partyRelations.set(1, party, 17);
     for (int32_t i = 0; i < 500; ++i) {
-        _OBJECT* object = createMainObject(*world, int16_t(1 + i % 8), int16_t(1 + i % 4),
+        _OBJECT* object = createMainObject(world, int16_t(1 + i % 8), int16_t(1 + i % 4),
                                            int16_t(1000 + 40 * (i % 25)), int16_t(1000 + 40 * (i / 25)));
         object->bSelectable = 1;
         object->sLockParty = -1;
@@ -67,12 +56,6 @@ void BM_SelectBestAlliedParty500(benchmark::State& state)
     clearObjectPtrs(list);
     releaseObjectPtrs(list);
     g_partyRelations = CPartyRelations();
-    world->deleteAllObjects();
-    setObjectWorld(nullptr);
-    setObjectMessages(nullptr);
-    setRandom(nullptr);
-    setLogOutputHook(nullptr);
-    g_itemDb.clear();
 }
 BENCHMARK(BM_SelectBestAlliedParty500)->Unit(benchmark::kMicrosecond);
 

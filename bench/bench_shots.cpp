@@ -8,6 +8,8 @@
 #include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/party/party.h"
 #include "behaviour/weapons/shotflight.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "objects/orders/targetlinks.h"
 #include "objects/world/mainpool.h"
 #include "objects/world/objectcreation.h"
@@ -15,7 +17,6 @@
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 #include "zqgen_lib/time/gametime.h"
 
@@ -24,6 +25,7 @@
 namespace {
 
 using namespace zq;
+using namespace zq::bench;
 
 constexpr int32_t kMap = 4096;
 constexpr int32_t kShots = 2000;
@@ -32,32 +34,18 @@ constexpr int16_t kShotRow = 2;
 constexpr int16_t kSplashRow = 3;
 constexpr int32_t kTickMs = 4;
 
-CIdbWriterCell cell(int32_t v)
-{
-    return CIdbWriterCell::makeLong(v);
-}
-
-CIdbWriterCell real(float v)
-{
-    return CIdbWriterCell::makeFloat(v);
-}
-
 // Row 1 a unit (class 3, hit radius 10), row 2 a straight shot (speed 800, damage 20, radius 4),
 // row 3 the same with splash (kind 1, radius 64, factor 0.5).
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    const int16_t empty = writer.addClass({});
-    writer.addItem("NOTHING", empty, {});
-    writer.addItem("UNIT", writer.addClass({1, 35, 98}), {cell(1000), cell(10), cell(3)});
-    const int16_t shotClass = writer.addClass({2, 35, 98, 128, 568});
-    writer.addItem("SHOT", shotClass, {cell(800), cell(4), cell(2), cell(20), real(5000.0f)});
-    writer.addItem("SPLASH", writer.addClass({2, 35, 98, 128, 131, 138, 568}),
-                   {cell(800), cell(4), cell(2), cell(20), CIdbWriterCell::makeList({cell(64), real(0.5f)}), cell(1),
-                    real(5000.0f)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    const std::vector<std::pair<int16_t, CIdbWriterCell>> shot = {
+        {2, cell(800)}, {35, cell(4)}, {98, cell(2)}, {128, cell(20)}, {568, real(5000.0f)}};
+    BenchTypes()
+        .set(kUnitRow, {{1, cell(1000)}, {35, cell(10)}, {98, cell(3)}})
+        .set(kShotRow, shot)
+        .set(kSplashRow, shot)
+        .set(kSplashRow, {{131, list({cell(64), real(0.5f)})}, {138, cell(1)}})
+        .load(nullptr, -1, 600);
 }
 
 struct Start {
@@ -66,18 +54,14 @@ struct Start {
 };
 
 struct Scene {
-    CObjectWorld world;
-    CRandom random{5};
+    BenchObjectWorld fixture{kMap, kMap, 5};
+    CObjectWorld& world = fixture.world();
     std::vector<_OBJECT*> units;
     std::vector<Start> shots;
 
     Scene()
     {
-        fillDirectionTables();
-        setRandom(&random);
         loadTypes();
-        setObjectWorld(&world);
-        world.createSectorGrids(kMap, kMap);
         g_parties[1].bActive = g_parties[2].bActive = 1;
         g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
         for (int32_t i = 0; i < kMainPoolSize - kShots; ++i) {

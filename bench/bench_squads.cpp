@@ -1,8 +1,9 @@
 // Speed of the squad code: the formation step of a 100-member squad (µs per call), and the upkeep
 // step of every unit of 400 five-member formation squads for one 40 ms tick (µs per tick and its
 // share of the 4 ms tick budget), members following paths so that speed matching runs.
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
 #include "behaviour/squads/squads.h"
+#include "bench/fixtures/benchworld.h"
 #include "objects/orders/cmdgroups.h"
 #include "objects/world/objectcreation.h"
 #include "objects/messages/objectmessages.h"
@@ -12,7 +13,6 @@
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/time/gametime.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace zq;
+using namespace zq::bench;
 
 namespace {
 
@@ -28,57 +29,31 @@ constexpr int16_t kTrooper = 1;
 constexpr int32_t kTickMs = 40;
 constexpr double kTickBudgetUs = 4000.0;
 
-using bench::quiet;
-using bench::SilentMessages;
-
 // The trooper: a formation type with leader slots, five wide, 40 units apart.
 void loadTypes()
 {
-    const auto list = [](std::vector<int32_t> values) {
-        std::vector<CIdbWriterCell> cells;
-        for (int32_t v : values)
-            cells.push_back(CIdbWriterCell::makeLong(v));
-        return CIdbWriterCell::makeList(cells);
-    };
-    CItemDbWriter writer;
-    writer.propertyNames.assign(600, "");
-    writer.addItem("", writer.addClass({}), {});
-    writer.addItem("trooper", writer.addClass({1, 26, 31, 98, 441, 445}),
-                   {CIdbWriterCell::makeLong(300), CIdbWriterCell::makeLong(40), list({1, 5}),
-                    CIdbWriterCell::makeLong(3), CIdbWriterCell::makeLong(30), CIdbWriterCell::makeLong(200)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(1, {{1, cell(300)}, {26, cell(40)}, {31, longs({1, 5})}, {98, cell(3)}, {441, cell(30)}, {445, cell(200)}})
+        .load(nullptr, -1, 600);
 }
 
 class SquadWorld {
 public:
     SquadWorld()
     {
-        setLogOutputHook(&quiet);
-        setObjectMessages(&m_messages);
-        setRandom(&m_random);
         loadTypes();
-        m_world = std::make_unique<CObjectWorld>();
-        setObjectWorld(m_world.get());
-        m_world->createSectorGrids(8192, 8192);
         setGameTime(1000);
     }
     ~SquadWorld()
     {
-        m_world->deleteAllObjects();
-        setObjectWorld(nullptr);
-        setObjectMessages(nullptr);
-        setRandom(nullptr);
-        setLogOutputHook(nullptr);
         setGameTime(0);
-        g_itemDb.clear();
     }
     // A squad of n troopers in rows of 10 from (x, y) on, each with a path of its own length.
     std::vector<_OBJECT*> squad(int32_t n, int32_t x, int32_t y)
     {
         std::vector<_OBJECT*> members;
         for (int32_t i = 0; i < n; ++i) {
-            members.push_back(createMainObject(*m_world, 1, kTrooper, int16_t(x + 20 * (i % 10)),
+            members.push_back(createMainObject(m_world, 1, kTrooper, int16_t(x + 20 * (i % 10)),
                                                int16_t(y + 20 * (i / 10))));
             _OBJECT& m = *members.back();
             setObjectPath(m, {{objectMapX(m) + 600.0f + 30.0f * float(i), objectMapY(m)}});
@@ -90,9 +65,8 @@ public:
     }
 
 private:
-    SilentMessages m_messages;
-    CRandom m_random{5};
-    std::unique_ptr<CObjectWorld> m_world;
+    BenchObjectWorld m_fixture{8192, 8192, 5};
+    CObjectWorld& m_world = m_fixture.world();
 };
 
 void BM_FormationStep100(benchmark::State& state)

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "behaviour/party/party.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
 #include "objects/motion/aiming.h"
 #include "objects/processing/targetscan.h"
 #include "objects/queries/areaqueries.h"
@@ -17,7 +19,6 @@
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <vector>
@@ -25,45 +26,32 @@
 namespace {
 
 using namespace zq;
+using namespace zq::bench;
 
 constexpr int32_t kMap = 4096;
 constexpr int16_t kUnitRow = 1;
 constexpr int16_t kGunRow = 2;
 
-CIdbWriterCell cell(int32_t v)
-{
-    return CIdbWriterCell::makeLong(v);
-}
-
 // Row 1 a unit (class 3, armed with row 2), row 2 a gun (class 2, range 0..512, any target, no
 // line of fire needed).
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(500, "");
-    const int16_t empty = writer.addClass({});
-    writer.addItem("NOTHING", empty, {});
-    writer.addItem("UNIT", writer.addClass({3, 98, 108}), {cell(kGunRow), cell(3), cell(1)});
-    writer.addItem("GUN", writer.addClass({98, 128, 129, 327, 469}),
-                   {cell(2), CIdbWriterCell::makeList({cell(10), cell(1000), cell(1), cell(0)}),
-                    CIdbWriterCell::makeList({cell(0), cell(512)}), cell(1), cell(2)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(kUnitRow, {{3, cell(kGunRow)}, {98, cell(3)}, {108, cell(1)}})
+        .set(kGunRow, {{98, cell(2)}, {128, longs({10, 1000, 1, 0})}, {129, longs({0, 512})}, {327, cell(1)},
+                       {469, cell(2)}})
+        .load(nullptr, -1, 500);
 }
 
 struct Scene {
-    CObjectWorld world;
-    CRandom random{5};
+    BenchObjectWorld fixture{kMap, kMap, 5};
+    CObjectWorld& world = fixture.world();
     std::vector<_OBJECT*> objects;
     CMemRectBuffer ground;
 
     Scene()
     {
-        fillDirectionTables();
-        setRandom(&random);
         loadTypes();
-        setObjectWorld(&world);
-        world.createSectorGrids(kMap, kMap);
         g_partyRelations.setRelation(CPartyRelations::kHostile, 1, 2);
         for (int32_t i = 0; i < kMainPoolSize; ++i) {
             _OBJECT* o = createMainObject(world, int16_t(1 + i % 2), kUnitRow, int16_t((i * 37) % kMap),

@@ -7,8 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/roomlevel.h"
-#include "bench/silentmessages.h"
+#include "bench/fixtures/benchtypes.h"
+#include "bench/fixtures/benchworld.h"
+#include "bench/fixtures/roomlevel.h"
+#include "bench/fixtures/silentmessages.h"
 #include "behaviour/handlers/defaulthandlers.h"
 #include "behaviour/party/party.h"
 #include "movement/pathworld.h"
@@ -25,7 +27,6 @@
 #include "zqgen_lib/time/gametime.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
-#include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "zqgen_lib/random/random.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 namespace {
 
 using namespace zq;
+using namespace zq::bench;
 
 constexpr int32_t kMapSize = 4096;
 constexpr int32_t kTickMs = 40;
@@ -50,32 +52,20 @@ void step(_OBJECT* object)
 // (deceleration column 14, acceleration column 16 value 1, energy column 1, bar drain column 36).
 void loadTypes()
 {
-    CItemDbWriter writer;
-    writer.propertyNames.assign(100, "");
-    const int16_t empty = writer.addClass({});
-    writer.addItem("NOTHING", empty, {});
-    const int16_t unit = writer.addClass({22, 98});
-    writer.addItem("UNIT", unit, {CIdbWriterCell::makeLong(384), CIdbWriterCell::makeLong(3)});
-    const int16_t driver = writer.addClass({1, 14, 16, 22, 36, 98});
-    writer.addItem("DRIVER", driver,
-                   {CIdbWriterCell::makeLong(200), CIdbWriterCell::makeFloat(120.0f),
-                    CIdbWriterCell::makeList({CIdbWriterCell::makeFloat(0.0f), CIdbWriterCell::makeFloat(80.0f)}),
-                    CIdbWriterCell::makeLong(384),
-                    CIdbWriterCell::makeList({CIdbWriterCell::makeLong(0), CIdbWriterCell::makeLong(20)}),
-                    CIdbWriterCell::makeLong(3)});
-    const std::vector<uint8_t> bytes = writer.build();
-    g_itemDb.readBytes(bytes.data(), bytes.size());
+    BenchTypes()
+        .set(1, {{22, cell(384)}, {98, cell(3)}})
+        .set(2, {{1, cell(200)}, {14, real(120.0f)}, {16, list({real(0.0f), real(80.0f)})}, {22, cell(384)},
+                 {36, longs({0, 20})}, {98, cell(3)}})
+        .load(nullptr, -1, 100);
 }
 
 CObjectWorld& tickWorld()
 {
     static CObjectWorld* world = [] {
+        // Kept for the whole run, as the world it installs.
+        auto* fixture = new BenchObjectWorld(kMapSize, kMapSize, 1);
         loadTypes();
-        static CRandom random(1);
-        setRandom(&random);
-        auto* w = new CObjectWorld();
-        setObjectWorld(w);
-        w->createSectorGrids(kMapSize, kMapSize);
+        CObjectWorld* w = &fixture->world();
         createFowMaps(kMapSize, kMapSize);
         for (int32_t party = 1; party <= 8; ++party)
             enableParty(party, true);

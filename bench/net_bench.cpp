@@ -10,7 +10,7 @@
 
 #include "net/udp.h"
 #include "net/udpprotocol.h"
-#include "platform/network/faultyudpsockets.h"
+#include "platform/testsupport/faultyudpsockets.h"
 #include "platform/threads/clock.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 

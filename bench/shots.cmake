@@ -1,1 +1,1 @@
-zq_benchmark(bench_shots ${CMAKE_CURRENT_SOURCE_DIR}/bench_shots.cpp DEPS game)
+zq_benchmark(bench_shots ${CMAKE_CURRENT_SOURCE_DIR}/bench_shots.cpp DEPS game bench_world)

@@ -3,9 +3,10 @@
 
 set(ZQ_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 
-# Sub-folders that hold no library sources: tests, fuzz targets, an executable's entry, the
-# sample-folder generator.
-set(ZQ_NON_LIBRARY_FOLDERS tests fuzz main gamedata)
+# Sub-folders that hold no library sources: tests, the test doubles (testsupport, a library of
+# their own that only tests, test peers and benchmarks link), fuzz targets, an executable's entry,
+# the sample-folder generator.
+set(ZQ_NON_LIBRARY_FOLDERS tests testsupport fuzz main gamedata)
 
 # zq_folder_sources(<out-var> <folder>)
 # The .cpp and .c files of <folder> and of its sub-folders, less those below the folder's own
@@ -54,9 +55,33 @@ function(zq_game_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${ZQ_SOURCE_ROOT})
   target_link_libraries(${name} PUBLIC ${ZQ_DEPS} Threads::Threads)
+  # The test doubles of every folder's testsupport/ in one library for the folders' tests.
+  set(support)
   foreach(folder IN LISTS ZQ_FOLDERS)
-    zq_tests(${name} NAME ${folder}_tests DIR ${ZQ_SOURCE_ROOT}/${folder})
+    file(GLOB folder_support CONFIGURE_DEPENDS ${ZQ_SOURCE_ROOT}/${folder}/testsupport/*.cpp)
+    list(APPEND support ${folder_support})
   endforeach()
+  set(support_target)
+  if(support AND (ZQ_BUILD_TESTS OR ZQ_BUILD_BENCH))
+    add_library(${name}_testsupport STATIC ${support})
+    target_link_libraries(${name}_testsupport PUBLIC ${name})
+    set(support_target ${name}_testsupport)
+  endif()
+  foreach(folder IN LISTS ZQ_FOLDERS)
+    zq_tests(${name} NAME ${folder}_tests DIR ${ZQ_SOURCE_ROOT}/${folder} DEPS ${support_target})
+  endforeach()
+endfunction()
+
+# zq_test_support(<library>)
+# Builds <library>_testsupport from the testsupport/*.cpp of the current folder: the test doubles
+# of the library, for tests, test peers and benchmarks only.
+function(zq_test_support library)
+  if(NOT ZQ_BUILD_TESTS AND NOT ZQ_BUILD_BENCH)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testsupport/*.cpp)
+  add_library(${library}_testsupport STATIC ${sources})
+  target_link_libraries(${library}_testsupport PUBLIC ${library})
 endfunction()
 
 # zq_tests(<library> [NAME <executable>] [DIR <folder>] [DEPS <extra targets...>])
@@ -79,7 +104,8 @@ function(zq_tests library)
     set(exe ${ZQ_NAME})
   endif()
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE ${library} ${ZQ_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${library} ${ZQ_DEPS} platform_testsupport GTest::gtest GTest::gtest_main
+    GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
     ZQ_SOURCE_DIR="${ZQ_SOURCE_ROOT}"
     ZQ_BINARY_DIR="${CMAKE_BINARY_DIR}")

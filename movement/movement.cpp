@@ -9,6 +9,7 @@
 #include "objects/motion/heldpath.h"
 #include "objects/motion/objectspeed.h"
 #include "objects/motion/pathfollowing.h"
+#include "objects/records/typemotion.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/geometry/direction32.h"
@@ -20,8 +21,6 @@ namespace zq {
 
 namespace {
 
-constexpr int16_t kColAcceleration = 16;
-constexpr int16_t kColDeceleration = 14;
 constexpr float kArrivalDistance = 0.5f;
 constexpr float kCorrectionLimit = 10.0f;
 constexpr float kRestSpeed = 0.001f;
@@ -181,7 +180,8 @@ void sendStop(_OBJECT& object)
 
 MotionParams motionParamsOf(const _OBJECT& object)
 {
-    return {typeFloat(object.sGroup, kColAcceleration, 1), typeFloat(object.sGroup, kColDeceleration, 0)};
+    const TypeMotionValues values = typeMotionValues(object.sGroup);
+    return {values.speedProfile[1], values.deceleration};
 }
 
 void applyMovCmds(_OBJECT& object, MovCmdQueue queue, int32_t span, bool simulate, int32_t gameTime,
@@ -211,6 +211,48 @@ void applyMovCmds(_OBJECT& object, MovCmdQueue queue, int32_t span, bool simulat
     *queue.count = 0;
     if (!simulate && state.stopped)
         sendStop(object);
+}
+
+void simulateMarkedSpan(_OBJECT& object, int32_t span, int32_t gameTime, const MotionParams& params)
+{
+    SimulationScope scope(true);
+    ApplyState state;
+    // The first offset of each kind of mark; a kind without marks starts past the span.
+    const auto firstMark = [gameTime](int32_t period) {
+        const int32_t phase = ((gameTime % period) + period) % period;
+        return phase == 0 ? 0 : period - phase;
+    };
+    const int32_t turnPeriod = object.sDriveTurnPeriod;
+    int32_t nextSpeed = firstMark(kSpeedControlPeriod);
+    int32_t nextTurn = turnPeriod > 0 ? firstMark(turnPeriod) : span;
+    // As applyMovCmds walks the queue: the segment up to each mark, then the mark's command (a
+    // speed mark before a turn mark of the same time, as the queue files them).
+    int32_t previous = 0;
+    _MOVCMD due{};
+    bool pending = false;
+    for (;;) {
+        if (pending)
+            applyCommand(object, due, gameTime, state);
+        int32_t end = span;
+        pending = true;
+        if (nextSpeed < span && (nextTurn >= span || nextSpeed <= nextTurn)) {
+            end = nextSpeed;
+            due = {int16_t(nextSpeed), MOVCMD_SPEEDCONTROL, 0.0f};
+            nextSpeed += kSpeedControlPeriod;
+        } else if (nextTurn < span) {
+            end = nextTurn;
+            due = {int16_t(nextTurn), MOVCMD_CHANGEDRIVEDIRECTION, 0.0f};
+            nextTurn += turnPeriod;
+        } else {
+            pending = false;
+        }
+        const int32_t length = end - previous;
+        previous = std::max(previous, end);
+        if (length > 0 && !state.stopped && (object.fSpeed > 0.0f || object.fWantedSpeed > 0.0f))
+            moveFor(object, float(length) / 1000.0f, params, state);
+        if (!pending)
+            break;
+    }
 }
 
 void applyMovCmds(_OBJECT& object, MovCmdQueue queue, int32_t span, bool simulate, int32_t gameTime)

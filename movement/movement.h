@@ -25,6 +25,11 @@ MotionParams motionParamsOf(const _OBJECT& object);
 void applyMovCmds(_OBJECT& object, MovCmdQueue queue, int32_t span, bool simulate, int32_t gameTime,
                   const MotionParams& params);
 void applyMovCmds(_OBJECT& object, MovCmdQueue queue, int32_t span, bool simulate, int32_t gameTime);
+// applyMovCmds on a record copy (simulate) of a queue that holds only the speed-control marks
+// every kSpeedControlPeriod and the turn marks every sDriveTurnPeriod of absolute game time over
+// the span, as insertPeriodicMovCmds files them: the same segments and commands in the same order,
+// without building the queue (the collision prediction's step).
+void simulateMarkedSpan(_OBJECT& object, int32_t span, int32_t gameTime, const MotionParams& params);
 
 // One tick of an object's movement: speed-control marks every 100 ms (the control runs on the host
 // and in single play; clients cut their segments there alike), turning every sDriveTurnPeriod, a

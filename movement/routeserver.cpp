@@ -38,7 +38,6 @@ constexpr int16_t kColTurning = 15;
 constexpr int16_t kColHoverAccept = 245;
 constexpr int16_t kColSpline = 372;
 constexpr int16_t kColIgnoresTerrainClass = 430;
-constexpr int16_t kColSpeedLimit = 156;
 constexpr uint32_t kAttrib2RecentPaths = 0x40;
 constexpr uint32_t kAttrib2FlagFilter = 0x10000;
 constexpr uint32_t kAttrib2Hover = 0x800000;
@@ -1164,7 +1163,9 @@ void CRouteServer::resamplePath(const _ROUTESTEP& step, _OBJECT& owner)
 {
     if (m_pathCount < 2)
         return;
-    const float speed = float(typeLong(owner.sGroup, kColSpeedLimit));
+    // The squad walks at its plain members' limit (map units per second), a commander among them
+    // not counting.
+    const float speed = float(getSquadSinkLimit(&owner));
     const float spacing = float(step.first());
     _spline2D spline;
     for (int32_t i = m_pathCount - 1; i >= 0; --i)

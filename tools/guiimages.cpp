@@ -160,6 +160,20 @@ bool writeGuiImages(const std::string& folder, std::string& error)
             return false;
         }
     }
+    // The interface pictures in gfx\ that the interface test routine draws.
+    const std::filesystem::path gfx = std::filesystem::path(folder) / "gfx";
+    std::filesystem::create_directories(gfx, made);
+    const std::pair<const char*, Picture> gfxPictures[] = {
+        {"brd0000.tga", frameCorner()},
+        {"menulogo0000.tga", logo()},
+        {"menubackground0000.tga", background(512, 384)},
+    };
+    for (const auto& [name, picture] : gfxPictures) {
+        if (!writePicture(gfx / name, picture)) {
+            error = "cannot write " + (gfx / name).string();
+            return false;
+        }
+    }
     return true;
 }
 

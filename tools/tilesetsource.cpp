@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "gfx/engine/mintile.h"
 #include "gfx/sprites/puregfx.h"
-#include "map/tiles/mintile.h"
 #include "tools/sourcetext.h"
 
 namespace zq {

@@ -22,7 +22,9 @@
 #include "app/view/viewposition.h"
 #include "behaviour/orders/objectactions.h"
 #include "commands/netmsg.h"
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessioncheck.h"
 #include "commands/session/sessioncontrol.h"
@@ -255,7 +257,7 @@ void switchFullScreen(_datastream& payload, int32_t command)
 void killSession()
 {
     dbgLog("processing GCC_KILLSESSION...\n");
-    netmsgBegin(NETMSG_KILLSESSION);
+    netmsgWrite(netmsgLayer(), NetStream::Scheduled, NetMsg<NETMSG_KILLSESSION>{});
     netmsgFlush();
     if (!g_dedicatedServer)
         g_localPlayer.inSession = 0;
@@ -265,8 +267,7 @@ void killSession()
 void leaveSession()
 {
     dbgLog("processing GCC_LEAVESESSION...\n");
-    netmsgBeginImm(NETMSG_LEAVESESSION);
-    netmsgPutShortImm(g_localPlayer.number);
+    netmsgWrite(netmsgLayer(), NetStream::Immediate, NetMsg<NETMSG_LEAVESESSION>{g_localPlayer.number});
     netmsgFlushImm();
     css_set_quitOnEmptyPackageBuffer();
 }

@@ -394,8 +394,8 @@ void flushNetwork()
 {
     if (!css_isSessionActive())
         return;
-    // A host sends the frame's scheduled package (its frame step inside) before what the frame's
-    // tick wrote at once, so that a client runs those messages after its tick as the host did.
+    // What the frame wrote after its tick (the step at its head): the scheduled package before the
+    // immediate one, in the order the two streams go out at the tick.
     if (css_isHost()) {
         netmsgFlush();
         netmsgFlushImm();
@@ -447,17 +447,6 @@ void runTick()
 {
     if (g_levelInitPhase || g_frameMs == 0)
         return;
-    // A host's clients run their tick at this point of its messages, with this frame's time: what
-    // the frame wrote at once so far goes before the step.
-    // The host's state hash goes just before the step, behind everything the host applied since
-    // its last tick: the last tick's own immediate messages (flushed here, so they reach a client
-    // before this frame's scheduled package) and the frame's scheduled ones. A hash behind the last
-    // frame's scheduled package would reach a client before that tick's immediate messages.
-    if (css_isHost() && css_isSessionActive()) {
-        netmsgFlushImm();
-        sessionHashStep(netmsgLayer());
-        sessionWriteFrameStep(netmsgLayer(), lCurrentTick, g_frameMs);
-    }
     if (ageFogMaps() && !g_dedicatedServer)
         fadeFogDisplay();
     GameTick();
@@ -465,6 +454,17 @@ void runTick()
     routeServer().run(g_frameMs);
     // The delayed event lines are the world's: every machine runs them with the tick.
     do_event_processQueue(g_frameMs);
+    // A host's clients run their tick behind everything the host's frame wrote up to the end of its
+    // tick, immediate messages too: a change the tick made at a time inside the frame (a wanted
+    // speed, a path) reaches a client before its tick and is taken there at the same time. What
+    // follows in the frame goes behind the step. The host's state hash follows the step: a client
+    // compares it right after its own tick, where its world is the host's after this tick.
+    if (css_isHost() && css_isSessionActive()) {
+        netmsgFlush();
+        netmsgFlushImm();
+        sessionWriteFrameStep(netmsgLayer(), lCurrentTick, g_frameMs);
+        sessionHashStep(netmsgLayer());
+    }
 }
 
 // A client whose clock the host steps and that lies behind the host's last package by more than a

@@ -19,7 +19,9 @@
 #include "commands/input/selectioncalls.h"
 #include "commands/input/squadforming.h"
 #include "commands/netmsg.h"
+#include "commands/protocol/netmsgcodec.h"
 #include "commands/protocol/netmsgids.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/session/chatline.h"
 #include "commands/session/localparty.h"
 #include "commands/session/sessioncontrol.h"
@@ -131,10 +133,8 @@ void operatingMode(int32_t set)
     const bool reverse = (g_modifierKeys & kModifierOption) != 0;
     if (css_isClient()) {
         // A client's operating-mode request travels as the squad-action message.
-        netmsgBeginImm(NETMSG_SQUADACTION);
-        netmsgPutShortImm(g_localPlayer.number);
-        netmsgPutShortImm(int16_t(set));
-        netmsgPutShortImm(reverse ? 1 : 0);
+        netmsgWrite(netmsgLayer(), NetStream::Immediate,
+                    NetMsg<NETMSG_SQUADACTION>{g_localPlayer.number, int16_t(set), int16_t(reverse ? 1 : 0)});
         netmsgFlushImm();
         return;
     }

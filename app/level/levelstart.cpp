@@ -730,6 +730,8 @@ bool hostWaitPlayers(const LevelStart& start)
     if (!requestReady(start, begin, kHostFirstWaitMs))
         return false;
     report("   ok. All players found...\n");
+    if (g_dedicatedServer)
+        ProgressPrintStr("Getting in sync with clients...", "%s");
     dbgLog("-------------------------------------------------------------\nsynchronizing...\n");
     ProgressPrintStr("[", "%s");
     if (!requestReady(start, begin, kHostWaitStepMs))

@@ -505,6 +505,8 @@ int32_t RunLevel(const LevelRunOptions& options, std::FILE* out, std::FILE* err)
             std::fflush(out);
             if (std::binary_search(options.dumpTicks.begin(), options.dumpTicks.end(), tick))
                 dumpState(out, tick);
+            if (options.afterTick)
+                options.afterTick(tick);
             if (options.compare) {
                 const std::string theirs = unbroken.lineAt(tick);
                 if (theirs.empty()) {

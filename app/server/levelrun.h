@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct LevelRunOptions {
     bool blockLines = false;
     std::vector<int32_t> dumpTicks;    // after the tick's line: its state blocks and objects
     bool verbose = false;    // what the game prints besides goes to standard error
+    // Called after each game tick with the tick, in the running level (a developer routine's step).
+    std::function<void(int32_t tick)> afterTick;
 };
 
 // The first block of two block lines ("blocks <tick> <name>=<hash> ...") whose hash differs,

@@ -282,6 +282,13 @@ bool ReadSettings(const SettingsContext& context)
     return itemDb;
 }
 
+int32_t ReadMinTiles4444Setting()
+{
+    int32_t value = 0;
+    readLong("Texture", "minTiles4444", "0", value);
+    return value;
+}
+
 void SelectPixelLayout(bool dedicatedServer)
 {
     const int32_t selector = dedicatedServer || g_forcedPixelFormat == -1 ? 2 : g_forcedPixelFormat;

@@ -68,6 +68,11 @@ void ReadStartSettings();
 // (LoadItemDb's answer).
 bool ReadSettings(const SettingsContext& context);
 
+// The ground tiles' 4444 setting, [Texture] minTiles4444, read afresh at every level load: 1 turns
+// the loaded min-tiles with a 1-bit alpha into 4-4-4-4 pixels and checks them, 2 only checks the
+// 4444 min-tiles, 0 (the default) does neither.
+int32_t ReadMinTiles4444Setting();
+
 // The pixel layout of the sprites: 2 on a dedicated server, else the ForcedPixelFormat setting
 // (-1 stands for 2).
 void SelectPixelLayout(bool dedicatedServer);

@@ -59,6 +59,7 @@ void CMessageBoxUpdaterUi::status(const std::string& text)
     // The updater logs its status itself.
     open();
     platform::setWindowTitle(m_window, std::string(kUpdaterCaption) + " - " + text);
+    platform::setDialogItemText(m_window, kUpdaterStatusItem, text);
     platform::pumpWindowMessages(m_window);
 }
 

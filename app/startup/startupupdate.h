@@ -28,13 +28,15 @@ struct StartupUpdateHooks {
 };
 
 // The updater's face in the game: a small tool window of its own, made at the first status, whose
-// title is the updater's caption and the status text ("daltrix updater 1.0 - Updating feeds...")
-// and whose progress item (kUpdaterProgressItem) is the download's bar, drawn on the window's face.
+// title is the updater's caption and the status text ("daltrix updater 1.0 - Updating feeds..."),
+// whose status item (kUpdaterStatusItem) shows the status text on the window's face and whose
+// progress item (kUpdaterProgressItem) is the download's bar, drawn below it.
 // Where the program has a display (its message boxes are not the headless ones) the window brings
 // the display up for itself, since the start-up update runs before the game's window, and takes it
 // down with the window; progress also goes to the log every ten per cent. The question goes to the
 // message box service with the updater's caption and the offer's labels; without a display (the
 // headless box) the window has no face and the answer is Cancel. The window goes with the object.
+inline constexpr int32_t kUpdaterStatusItem = 1101;
 inline constexpr int32_t kUpdaterProgressItem = 1102;
 inline constexpr int32_t kUpdaterWindowWidth = 440;
 inline constexpr int32_t kUpdaterWindowHeight = 86;

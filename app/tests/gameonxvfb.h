@@ -33,6 +33,9 @@ protected:
         const int port = 20000 + int((unsigned(getpid()) * 131u + std::hash<std::string>{}(name)) % 30000u);
         platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "portUdp",
                                  std::to_string(port).c_str());
+        // The multiplayer screen's search asks this machine only, never the local network.
+        platform::iniWriteString((m_folder.root() / "Brimel.ini").string(), "MultiPlayer", "lanSearch",
+                                 ("127.0.0.1:" + std::to_string(port)).c_str());
     }
 
     // Starts the game windowed on the display, its log written at once, with `env` on top and

@@ -6,7 +6,7 @@
 #include "zqgen_lib/io/gamenames.h"
 #include "apptestfolder.h"
 #include "platform/process/console.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "sound/soundnet.h"
 #include "zqgen_lib/colour/pixellayout16.h"
 

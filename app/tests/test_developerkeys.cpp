@@ -15,7 +15,7 @@
 #include "gui/text/contentbm.h"
 #include "hud/gametc.h"
 #include "map/level/levelcalls.h"
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 #include "platform/input/virtualkeys.h"
 #include "platform/window/winmsg.h"
 #include "zqgen_lib/io/datastream.h"

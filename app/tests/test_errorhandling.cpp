@@ -2,11 +2,11 @@
 
 #include "platform/crash/crashlogfile.h"
 #include "platform/files/userfolders.h"
-#include "platform/msgbox/queuedmsgbox.h"
 #include "platform/tests/childprocess.h"
 #include "platform/tests/faults.h"
 #include "platform/tests/readfile.h"
 #include "platform/tests/tempfolder.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqgen_lib/diagnostics/exception.h"
 
 #include <gtest/gtest.h>

@@ -15,10 +15,15 @@
 #include "app/input/keysets.h"
 #include "app/view/viewposition.h"
 #include "map/level/levelcalls.h"
+#include "commands/netmsg.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgrecords.h"
+#include "commands/protocol/netmsgsessioncheck.h"
+#include "commands/session/sessioncheck.h"
 #include "commands/tests/fakeshell.h"
 #include "objects/world/objectworld.h"
 #include "objects/tests/objecttestworld.h"
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 #include "platform/input/virtualkeys.h"
 #include "platform/threads/clock.h"
 #include "platform/tests/tempfolder.h"
@@ -35,6 +40,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -314,6 +321,86 @@ TEST_F(GameFrameTest, TwoRunsOfALevelOnTheSameClockGiveEqualRecords)
     EXPECT_EQ(lCurrentTick, firstTick);
     EXPECT_GT(firstTick, 0);
     EXPECT_NE(g_lastMovedX, 0.0f);
+}
+
+// The host's packages of a frame, in the order they were sent.
+class PackageRecorder : public INetMsgTransport {
+public:
+    bool send(const uint8_t* data, int32_t length) override
+    {
+        packages.emplace_back(data, data + length);
+        return true;
+    }
+    // The index of the first package holding the bytes; -1 when none does.
+    int32_t find(const std::vector<uint8_t>& bytes) const
+    {
+        for (size_t i = 0; i < packages.size(); ++i)
+            if (std::search(packages[i].begin(), packages[i].end(), bytes.begin(), bytes.end()) != packages[i].end())
+                return int32_t(i);
+        return -1;
+    }
+    std::vector<std::vector<uint8_t>> packages;
+};
+
+std::vector<uint8_t> littleEndian(const std::vector<int32_t>& words)
+{
+    std::vector<uint8_t> bytes;
+    for (int32_t w : words)
+        for (int32_t b = 0; b < 4; ++b)
+            bytes.push_back(uint8_t(uint32_t(w) >> (8 * b)));
+    return bytes;
+}
+
+constexpr int32_t kTickMarker = 0x1234567;
+constexpr float kFactorMarker = 1.25f;
+
+// What a unit's tick tells the clients: a wanted speed from a time inside the frame (immediate) and
+// a speed factor (scheduled).
+void writeTickMessages(_OBJECT*)
+{
+    netmsgWrite(netmsgLayer(), NetStream::Immediate, NetMsg<NETMSG_IMC_SETNORMALSPEEDWANTED>{20, kTickMarker});
+    netmsgWrite(netmsgLayer(), NetStream::Scheduled, NetMsg<NETMSG_SETGPESPEEDFACTOR>{kFactorMarker});
+}
+
+// A client runs its tick at the host's frame step, after the messages before it: what the host's
+// tick wrote must come before the step, or the client's copies take a change dated inside the
+// frame only a tick later (and ran ahead of the host's units where they slowed down).
+TEST_F(GameFrameTest, AHostSendsWhatItsTickWroteBeforeTheFramesStep)
+{
+    PackageRecorder recorder;
+    netmsgLayer().session() = NetSessionState{};
+    netmsgLayer().session().host = true;
+    netmsgLayer().setTransport(&recorder);
+    SessionCheckHooks hooks;
+    hooks.levelRunning = [] { return true; };
+    setSessionCheckHooks(hooks);
+    setSessionHashEvery(0);
+    const auto process = uint32_t(handlerTable().add(HandlerKind::Process, &writeTickMessages, "writeTickMessages"));
+    world().allocObject(1, 1, 10, 10, process, 0, &world().mainUsed, &world().mainFree)->lFlagWord |= 0x04;
+
+    for (int32_t f = 0; f < 3; ++f) {
+        recorder.packages.clear();
+        frame(16);
+        ASSERT_GT(g_frameMs, 0);
+        std::vector<uint8_t> step{uint8_t(NETMSG_FRAMESTEP & 0xFF), uint8_t(NETMSG_FRAMESTEP >> 8)};
+        const std::vector<uint8_t> times = littleEndian({lCurrentTick, g_frameMs});
+        step.insert(step.end(), times.begin(), times.end());
+        int32_t factorBits = 0;
+        std::memcpy(&factorBits, &kFactorMarker, sizeof factorBits);
+        const int32_t stepAt = recorder.find(step);
+        const int32_t speedAt = recorder.find(littleEndian({kTickMarker}));
+        const int32_t factorAt = recorder.find(littleEndian({factorBits}));
+        ASSERT_GE(stepAt, 0) << "frame " << f;
+        ASSERT_GE(speedAt, 0) << "frame " << f;
+        ASSERT_GE(factorAt, 0) << "frame " << f;
+        EXPECT_LT(speedAt, stepAt) << "frame " << f;
+        EXPECT_LT(factorAt, stepAt) << "frame " << f;
+    }
+
+    setSessionHashEvery(250);
+    setSessionCheckHooks(SessionCheckHooks{});
+    netmsgLayer().setTransport(nullptr);
+    netmsgLayer().session() = NetSessionState{};
 }
 
 class CommandFileTest : public GameFrameTest {

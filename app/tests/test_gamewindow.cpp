@@ -27,7 +27,7 @@
 #include "gui/tests/fakepresentation.h"
 #include "gui/widgets/widget.h"
 
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 #include "platform/input/virtualkeys.h"
 #include "platform/tests/readfile.h"
 #include "platform/tests/scopedenv.h"

@@ -5,7 +5,7 @@
 #include "app/devtools/developermode.h"
 #include "app/input/keybindings.h"
 #include "app/scripts/directscript.h"
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/tests/scriptrecorder.h"
 #include "zqgen_lib/diagnostics/exception.h"

@@ -3,8 +3,8 @@
 
 #include "app/input/keysets.h"
 #include "apptestfolder.h"
-#include "platform/input/fakekeystate.h"
 #include "platform/input/virtualkeys.h"
+#include "platform/testsupport/fakekeystate.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/messaging/messagebus.h"
 

@@ -10,6 +10,7 @@
 #include "app/level/levelstart.h"
 #include "app/scripts/scriptengineslot.h"
 #include "app/frame/mainloop.h"
+#include "app/startup/commandline.h"
 #include "app/tests/levelstartsupport.h"
 #include "app/tests/textorder.h"
 #include "app/typedata/unitgfx.h"
@@ -38,7 +39,10 @@
 #include "map/level/levelcalls.h"
 #include "map/savegame/savegame.h"
 #include "map/savegame/savegameshell.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
+#include "map/level/levelmap.h"
+#include "map/tiles/mintiles.h"
+#include "map/tiles/tile.h"
 #include "map/tilegroups/tilegroups.h"
 #include "movement/pathworld.h"
 #include "objects/world/objectworld.h"
@@ -572,6 +576,45 @@ TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
     EXPECT_EQ(g_gameState, 30);
 }
 
+// A dedicated host's console shows each of its waits for the client: the players found, then the
+// line of the second wait with a dot for each failed step and its end mark.
+TEST_F(LevelStartTest, ADedicatedHostsConsoleShowsItGetsInSyncWithItsClientBeforeTheSecondWait)
+{
+    ASSERT_TRUE(WriteSetting("MultiPlayer", "levelStartTimeout", "5000"));  // a failure ends soon
+    test::FakeShell clientShell;
+    CNetMsgLayer client{&clientShell};
+    installSessionMessages(client);
+    installSessionMessages(netmsgLayer());
+    client.session().client = true;
+    client.session().localSlot = 1;
+    ToHostTransport back;
+    back.host = &netmsgLayer();
+    client.setTransport(&back);
+    ToClientTransport out;
+    out.client = &client;
+    netmsgLayer().setTransport(&out);
+    NetSessionState& session = netmsgLayer().session();
+    session.host = true;
+    session.players[0].bSlotUsed = 1;
+    session.players[1].bSlotUsed = 1;
+
+    static std::string console;
+    console.clear();
+    SetProgressConsole([](const char* line) { console += line; });
+    g_dedicatedServer = true;
+    const std::string log = start();
+    g_dedicatedServer = false;
+    SetProgressConsole(nullptr);
+    EXPECT_TRUE(partsInOrder(console, {"Starting map 'skirmish1'...\n", "Waiting for other players...\n",
+                                       "   ok. All players found...\n", "Getting in sync with clients...[",
+                                       "o]", "\n"}))
+        << console;
+    EXPECT_EQ(log.find("Getting in sync with clients..."), std::string::npos) << "a console line only";
+    EXPECT_TRUE(partsInOrder(log, {"   ok. All players found...\n", "synchronizing...\n", "[levelstart] done"}))
+        << log;
+    EXPECT_TRUE(client.dispatcher().levelStarted());
+}
+
 // game::restartMap posts the restart; the map is made again in place: the placed objects stand at
 // their places again as new objects, and the interface learns of the restart.
 TEST_F(LevelStartTest, AScriptRestartsTheRunningMapInPlace)
@@ -792,6 +835,42 @@ TEST_F(GroundPrecacheTest, ThePassStopsWhenNoCacheHasRoom)
     EXPECT_LE(cached, 6);
     for (const auto& cache : engine->minTileCaches())
         EXPECT_LE(cache->count(), 2) << "nothing was pushed out";
+}
+
+// The [Texture] minTiles4444 setting is read at each level load: 1 turns the ground's 1-bit-alpha
+// min-tiles into 4444 ones, 2 and 0 (and no value) leave them as they are. The sample ground is
+// opaque: a tile with a 1-bit alpha is cut into its kept tile sets, which a load of the same level
+// keeps and converts.
+TEST_F(GroundPrecacheTest, TheMinTiles4444SettingConvertsTheGroundAtLevelLoad)
+{
+    const std::string settings = (folder.root() / "Brimel.ini").string();
+    struct Case {
+        const char* setting;
+        bool converted;
+    };
+    for (const Case c : {Case{"1", true}, Case{"2", false}, Case{"", false}, Case{"0", false}}) {
+        SCOPED_TRACE(std::string("minTiles4444=") + c.setting);
+        ReleaseLevelGround();
+        platform::iniWriteString(settings, "Texture", "minTiles4444", "0");
+        ASSERT_TRUE(LoadLevelGround("skirmish1"));
+        const int32_t alpha4 = CountLevelGroundMinTiles(MINTILE_4444);
+        // A 32 x 32 tile of 1-5-5-5 pixels, half of them transparent.
+        auto tile = std::make_unique<_TILE>(makeImageTile(30000, 32, 32, true));
+        tile->minTileAttribs[0] = MINTILE_1555;
+        auto* pixels = reinterpret_cast<uint16_t*>(tile->image->pData);
+        for (int32_t i = 0; i < 32 * 32; i += 2)
+            pixels[i] = 0x8000 | 0x421F;
+        LevelGroundMap().store(0).cutTile(*tile);
+        ASSERT_NE(tile->minTileNumbers[0], kNoMinTile);
+        LevelGroundMap().tiles(0).add(std::move(tile));
+        ASSERT_EQ(CountLevelGroundMinTiles(MINTILE_1555), 1);
+
+        platform::iniWriteString(settings, "Texture", "minTiles4444", c.setting);
+        ASSERT_TRUE(LoadLevelGround("skirmish1"));
+        EXPECT_EQ(CountLevelGroundMinTiles(MINTILE_1555), c.converted ? 0 : 1);
+        EXPECT_EQ(CountLevelGroundMinTiles(MINTILE_4444), c.converted ? alpha4 + 1 : alpha4);
+    }
+    ReleaseLevelGround();
 }
 
 }  // namespace

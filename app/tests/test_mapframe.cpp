@@ -4,8 +4,9 @@
 // depth: shadow, body and party colour), the other party's base with its status ring, the pond's water shape and the local party's fog; the capture equals its
 // golden, and scrolling by one cell composes one new column. The level script's banner scrolls
 // with the game clock. The selected barrack's command menu shows its items with their ornaments
-// and, under the pointer, the item's detail panel. The statistics graphs add their grey panels over
-// the frame.
+// and, under the pointer, the item's detail panel. The resource bar's numbers follow the stock as a
+// purchase pays and an extractor delivers. The statistics graphs add their grey panels over the
+// frame.
 
 #include "app/control/appgameshell.h"
 #include "app/frame/appactive.h"
@@ -51,6 +52,10 @@
 #include "gui/text/contentbm.h"
 #include "hud/guiframe.h"
 #include "hud/resourcebar.h"
+#include "behaviour/economy/price.h"
+#include "behaviour/economy/resnetworks.h"
+#include "commands/orders/groupcmdutils.h"
+#include "objects/placed/opsobjects.h"
 #include "hud/interactionoverlay.h"
 #include "hud/mousecommands.h"
 #include "hud/screenfader.h"
@@ -93,6 +98,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace zq;
@@ -120,7 +126,7 @@ protected:
         for (int32_t i = 0; i < count; ++i) {
             g_viewX = m_viewX + m_scroll;
             g_viewY = m_viewY;
-            s_fakeNs += kFrameNs;
+            s_fakeNs += kFrameNs * m_frameSteps;
             GameFrame();
         }
     }
@@ -161,6 +167,7 @@ protected:
 
     CContentStyle m_keptStyle;
     int32_t m_scroll = 0;
+    int32_t m_frameSteps = 1;  // frame times per frame: more for a long wait, as on a slow machine
     int32_t m_viewX = kViewX;
     int32_t m_viewY = kViewY;
 };
@@ -432,6 +439,68 @@ TEST_F(MapFrameTest, TheSelectedBarracksMenuShowsItsItemsAndTheDetailPanelOfTheI
     EXPECT_EQ(items, (std::vector<int16_t>{2, 7, 1})) << "a harvester, an artillery and a buildbot";
     EXPECT_TRUE(hovered) << "the pointer rests on the first item";
     test::expectGolden("hud_commandmenu", rgb, kWidth, kHeight, "app/tests/golden");
+}
+
+// The resource bar as a player watches it: the level's stock of party 1 (blue, green, yellow, red
+// from the left), less a barrack's price once it is paid, and more green once the extractor sent to
+// the green field has delivered its first load to the base. The numbers are read from what the bar
+// draws, in its order: the four stocks, the capacity, the maximum supply and the supply in use.
+TEST_F(MapFrameTest, TheResourceBarShowsTheStockFallingWithAPurchaseAndRisingWithADelivery)
+{
+    startSampleMap();
+    ASSERT_FALSE(g_levelInitPhase);
+    ASSERT_NO_FATAL_FAILURE(beginInGameTexts());
+    // The in-game frames take the local party once the screen has faded in.
+    frames(130);
+    const auto barTexts = [] {
+        g_gfxEngine.beginPipe();
+        DrawResourceBar(g_gfxEngine);
+        g_gfxEngine.endPipe();
+        std::vector<std::string> texts;
+        for (const CGfxPipeCmd* cmd : g_gfxEngine.pipe()) {
+            if (cmd->sOpcode == GFXOP_DRAWTEXT)
+                texts.emplace_back(CGfxPipeCmd::asPtr<const char>(cmd->lParamA));
+        }
+        g_gfxEngine.clearPipe();
+        return texts;
+    };
+    const auto stocks = [&] {
+        std::vector<std::string> texts = barTexts();
+        texts.resize(4);
+        return texts;
+    };
+    const std::vector<std::string> start = barTexts();
+    ASSERT_EQ(start.size(), 7u);
+    EXPECT_EQ(stocks(), (std::vector<std::string>{"0", "500", "0", "200"}));
+    EXPECT_EQ(start[4], "2000") << "the base's storage";
+
+    // A barrack's price: 150 green and 50 red.
+    ASSERT_TRUE(resNetworks().payFromParty(getTypePrice(g_itemDb, 16), 1));
+    EXPECT_EQ(stocks(), (std::vector<std::string>{"0", "350", "0", "150"}));
+
+    _OBJECT* extractor = nullptr;
+    forEachObjectPtr(&m_world.mainUsed, [&](_OBJECT* object) {
+        if (!extractor && !object->bDeleted && object->sGroup == 3 && object->sParty == 1)
+            extractor = object;
+        return 0;
+    });
+    _OBJECT* field = findObjectByOpsId(21);
+    ASSERT_NE(extractor, nullptr);
+    ASSERT_NE(field, nullptr);
+    CGroupCmdUtils::addHarvest(extractor, field, 0);
+    // The extractor drives to the field, loads and drives back: bounded by frames, not by time.
+    bool delivered = false;
+    m_frameSteps = 4;
+    for (int32_t frame = 0; frame < 5000 && !delivered; frame += 25) {
+        frames(25);
+        delivered = std::stoi(stocks()[1]) > 350;
+    }
+    m_frameSteps = 1;
+    EXPECT_TRUE(delivered) << "green stays at " << stocks()[1];
+    const std::vector<std::string> after = stocks();
+    EXPECT_EQ(after[0], "0");
+    EXPECT_EQ(after[3], "150") << "only green is taken from a green field";
+    endInGameTexts();
 }
 
 // A double click on the unit opens its detail panel at the mouse (it grows for 500 ms, then shows

@@ -40,6 +40,7 @@
 #include "gui/widgets/textwidgets.h"
 #include "sound/soundnet.h"
 #include "net/chatclients.h"
+#include "net/inet.h"
 #include "net/tests/servicenodes.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
 #include "platform/threads/clock.h"
@@ -111,6 +112,11 @@ protected:
         // The clocks measure from the fake counter's start, whatever earlier clocks left behind.
         ResetGameTicks();
         _message::getInstance().addListener(kGuiSoundMessageType, recordSound);
+        // The multiplayer screen's search broadcasts on this machine's loopback only.
+        _ADAPTER loopback;
+        loopback.address = 0x7F000001;
+        loopback.mask = 0xFFFFFFFF;
+        _inet::setAdapters({loopback});
         m_started = true;
     }
     void TearDown() override
@@ -118,6 +124,7 @@ protected:
         if (!m_started)
             return;
         _message::getInstance().removeListener(kGuiSoundMessageType, recordSound, nullptr);
+        _inet::readAdapters();
         GuiShutdown();
         platform::setCounterSource(nullptr);
         g_guiFrames = 0;

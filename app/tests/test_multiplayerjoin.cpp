@@ -30,6 +30,7 @@ protected:
         zq::platform::iniWriteString(joinerIni, "MultiPlayer", "portUdp", std::to_string(std::stoi(hostPort) + 1).c_str());
         zq::platform::iniWriteString(joinerIni, "General", "JoinAddress", ("127.0.0.1:" + hostPort).c_str());
         zq::platform::iniWriteString(joinerIni, "General", "PlayerName", "Guest");
+        zq::platform::iniWriteString(joinerIni, "MultiPlayer", "lanSearch", ("127.0.0.1:" + hostPort).c_str());
         // Neither plays its music: two mixers need not run for nothing.
         for (const std::string& ini : {(m_folder.root() / "Brimel.ini").string(), joinerIni}) {
             zq::platform::iniWriteString(ini, "General", "Music", "0");

@@ -1,7 +1,8 @@
 // End to end on the dedicated server's path: the sample level's two Har squads, sent at each
 // other across open ground, fire at each other by the weapon step; every shot event makes one
 // machine-gun shot of the firing Har and switches on its smoke emitter, the hits take energy off,
-// Hars die and are swept from the world, and two runs give the same records.
+// Hars die and leave wrecks, which are swept from the world after a while, and two runs give the
+// same records.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr int16_t kHar = 2;
 constexpr int16_t kMgShot = 26;
 constexpr int16_t kSmokeEmitter = 283;
+// A dead unit's wreck darkens under this dme until it goes.
+constexpr int16_t kDmeWreck = 343;
 constexpr int32_t kTick = 40;
 constexpr int32_t kTicks = 1500;
 constexpr int32_t kHashEvery = 100;
@@ -51,6 +54,7 @@ struct BattleRun {
     int32_t hits = 0;             // Har energy lost in total
     int32_t died = 0;             // Hars seen out of energy, destroyed or gone at some tick
     int32_t swept = 0;            // Hars whose reference no longer resolves at the end
+    int32_t wrecks = 0;           // Hars that lie there dead, darkening, at the end
     std::vector<uint64_t> hashes;
 };
 
@@ -128,7 +132,9 @@ protected:
         }
         int32_t energyAfter = 0;
         for (size_t i = 0; i < refs.size(); ++i) {
-            r.swept += getRefObject(refs[i]) ? 0 : 1;
+            const _OBJECT* har = getRefObject(refs[i]);
+            r.swept += har ? 0 : 1;
+            r.wrecks += har && har->bDestroyed && har->sDme == kDmeWreck ? 1 : 0;
             energyAfter += energy[i];
         }
         r.hits = energyBefore - energyAfter;
@@ -155,10 +161,11 @@ TEST_F(SampleBattleTest, TheTwoHarSquadsFireAtEachOtherAndTwoRunsAgree)
     EXPECT_GT(first.hits, 0);
     RecordProperty("died", first.died);
     RecordProperty("energyLost", first.hits);
-    // Hars run out of energy, die, and are swept from the world.
+    // Hars run out of energy and die; each lies there as a wreck until its time has run, and is
+    // then swept from the world.
     EXPECT_GT(first.died, 0) << "fired " << first.shotsFired[1] << " + " << first.shotsFired[2] << ", energy lost "
                              << first.hits << ", swept " << first.swept;
-    EXPECT_EQ(first.swept, first.died);
+    EXPECT_EQ(first.swept + first.wrecks, first.died) << "swept " << first.swept << ", wrecks " << first.wrecks;
 
     const BattleRun second = run();
     EXPECT_EQ(second.failures, std::vector<std::string>{});

@@ -1,6 +1,7 @@
 // End to end on the dedicated server's path: the transporter the sample level places, loaded with
-// its party's two workers, is destroyed and takes them with it; the placed silo, deconstructed,
-// refunds a share of its price into its party's network; two runs of each agree.
+// its party's two workers, is destroyed and takes them with it (carried, they leave no wrecks); a
+// Har that dies leaves its wreck for a while; the placed silo, deconstructed, refunds a share of its
+// price into its party's network; two runs of each agree.
 #include "app/scripts/gamescripts.h"
 #include "app/tests/apptestfolder.h"
 #include "app/tests/levelstartsupport.h"
@@ -12,6 +13,7 @@
 #include "behaviour/economy/price.h"
 #include "behaviour/economy/resnetworks.h"
 #include "behaviour/orders/objectactions.h"
+#include "behaviour/state/dme.h"
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/referencevectors.h"
 #include "map/level/levelcalls.h"
@@ -38,6 +40,12 @@ constexpr int32_t kTick = 40;
 
 // The key of the level's party 2 silo.
 constexpr int32_t kPlacedSilo = 17;
+// The key of party 2's squad leader, a Har, and how long a unit's wreck stays (its darkening, 20 s).
+constexpr int32_t kPlacedHar = 14;
+constexpr int16_t kHar = 2;
+constexpr int32_t kWreckTicks = 20000 / kTick;
+constexpr int32_t kDmeWreck = 343;
+constexpr int32_t kDmeKindDarken = 13;
 
 struct KillRun {
     std::vector<std::string> failures;
@@ -45,6 +53,20 @@ struct KillRun {
     int32_t passengersDead = 0;
     int32_t passengersGone = 0;  // swept after their death
     int32_t heldBefore = 0;
+    std::vector<uint64_t> hashes;
+};
+
+struct WreckRun {
+    std::vector<std::string> failures;
+    bool died = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    bool wreckShown = false;
+    int16_t wreckDme = 0;
+    int32_t wreckKind = 0;
+    bool wreckMoved = true;
+    bool wreckAtHalfTime = false;
+    bool wreckGone = false;
     std::vector<uint64_t> hashes;
 };
 
@@ -124,6 +146,45 @@ protected:
         return r;
     }
 
+    // The leader of party 2's squad, a Har, loses its energy: it dies after its death delay and its
+    // wreck stays where it fell, darkening, until the wreck's time has run.
+    WreckRun wreckRun()
+    {
+        WreckRun r;
+        CObjectWorld world;
+        test::SampleRun sample(world);
+        test::StartAsDedicatedServer();
+        _OBJECT* har = findObjectByOpsId(kPlacedHar);
+        if (!har || har->sGroup != kHar) {
+            r.failures.push_back("the level's Har is not placed");
+            sample.end();
+            return r;
+        }
+        _REFOBJ ref;
+        setRefFromObject(ref, har);
+        do_obj_addEnergy(har, -100000);
+        do_obj_checkDestroyed(har);
+        for (int32_t i = 0; i < 200 && !har->bDestroyed; ++i)
+            frames(1, world, r.hashes);
+        r.died = har->bDestroyed != 0;
+        r.x = int32_t(har->fSubX);
+        r.y = int32_t(har->fSubY);
+        frames(10, world, r.hashes);
+        if (const _OBJECT* wreck = getRefObject(ref)) {
+            r.wreckShown = !wreck->bDeleted;
+            r.wreckDme = wreck->sDme;
+            r.wreckKind = do_dme_getKind(wreck);
+            r.wreckMoved = int32_t(wreck->fSubX) != r.x || int32_t(wreck->fSubY) != r.y;
+        }
+        // Half the wreck's time: still there.
+        frames(kWreckTicks / 2, world, r.hashes);
+        r.wreckAtHalfTime = getRefObject(ref) != nullptr;
+        frames(kWreckTicks / 2 + 20, world, r.hashes);
+        r.wreckGone = getRefObject(ref) == nullptr;
+        sample.end();
+        return r;
+    }
+
     RefundRun refundRun()
     {
         RefundRun r;
@@ -178,6 +239,21 @@ TEST_F(SampleKillsTest, ALoadedTransporterDiesWithItsPassengersAlikeTwice)
 
     const KillRun second = run();
     EXPECT_EQ(second.failures, std::vector<std::string>{});
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+
+TEST_F(SampleKillsTest, AKilledHarLeavesAWreckThatDarkensWhereItFellAndGoesAlikeTwice)
+{
+    const WreckRun first = wreckRun();
+    EXPECT_EQ(first.failures, std::vector<std::string>{});
+    EXPECT_TRUE(first.died);
+    EXPECT_TRUE(first.wreckShown) << "the body stays after the death";
+    EXPECT_EQ(first.wreckDme, kDmeWreck);
+    EXPECT_EQ(first.wreckKind, kDmeKindDarken);
+    EXPECT_FALSE(first.wreckMoved) << "where it fell";
+    EXPECT_TRUE(first.wreckAtHalfTime);
+    EXPECT_TRUE(first.wreckGone) << "once its time has run";
+    const WreckRun second = wreckRun();
     EXPECT_EQ(first.hashes, second.hashes);
 }
 

@@ -69,7 +69,7 @@ protected:
             }
         }
         f.mode = unit->sOperatingMode;
-        f.maxSpeed = unit->sMaxSpeed;
+        f.maxSpeed = unit->sSinkLimit;
         f.weapon = unit->sWeaponType;
         f.sight = do_obj_getSightRadius(unit);
         f.sightWord = unit->sSightWord;

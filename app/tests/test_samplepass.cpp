@@ -105,7 +105,7 @@ protected:
             for (int32_t i = 0; i < 2; ++i) {
                 for (const _OBJECT* har : squads[i]) {
                     inPass[i] = inPass[i] || (har->fSubX >= kPassWest && har->fSubX <= kPassEast);
-                    if ((har->lObjAttribs3 & kAttr3LimitB) && har->fWantedSpeed < float(har->sMaxSpeed)) {
+                    if ((har->lObjAttribs3 & kAttr3LimitB) && har->fWantedSpeed < float(har->sSinkLimit)) {
                         ++r.yieldTicks;
                         r.slowest = std::min(r.slowest, har->fWantedSpeed);
                     }

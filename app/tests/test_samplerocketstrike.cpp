@@ -155,7 +155,7 @@ protected:
         // The artillery deploys where it stands; then a foe that holds its fire stands in its
         // target laser's reach.
         setOperatingMode(1, artillery);
-        runUntil(200, [artillery] { return artillery->sOperatingMode == 1 && artillery->sMaxSpeed == 0; }, r, collect);
+        runUntil(200, [artillery] { return artillery->sOperatingMode == 1 && artillery->sSinkLimit == 0; }, r, collect);
         _OBJECT* foe = createMainObject(world, 2, kHar, int16_t(objectMapX(*artillery) + 200.0f),
                                         int16_t(objectMapY(*artillery)));
         if (!foe) {

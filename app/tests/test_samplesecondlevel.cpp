@@ -442,6 +442,7 @@ struct SwarmRun {
     int32_t slaves = 0;
     bool commanded = false;
     std::vector<int32_t> aims;  // the trooper (its place in its squad) each slave goes for
+    std::vector<int32_t> speedLimits;  // each slave's before it is sent, then after
     int32_t troopersBefore = 0;
     int32_t troopersAfter = 0;  // the squad's energy left, the dead counting 0
     int32_t slavesLeft = 0;
@@ -484,9 +485,13 @@ protected:
         std::vector<_OBJECT*> troopers = squadMembersOrSelf(trooper);
         for (const _OBJECT* t : troopers)
             r.troopersBefore += t->sEnergy;
+        for (const _OBJECT* slave : slaves)
+            r.speedLimits.push_back(slave->sSinkLimit);
         // The squad is told to attack the troopers, then its first action sends the slaves.
         setLinkedObject(master, trooper);
         do_squad_action(slaves.empty() ? master : slaves.front(), kActionSwarm, 0);
+        for (const _OBJECT* slave : slaves)
+            r.speedLimits.push_back(slave->sSinkLimit);
         for (const _OBJECT* slave : slaves) {
             const _OBJECT* aim = getLinkedObject(const_cast<_OBJECT*>(slave));
             const auto at = std::find(troopers.begin(), troopers.end(), aim);
@@ -530,6 +535,8 @@ TEST_F(SampleSwarmTest, SlavesSentAsASwarmExplodeAtTheirTarget)
     ASSERT_EQ(first.slaves, 3) << "the slave master's squad holds three slaves";
     EXPECT_TRUE(first.commanded) << "their squad has its slave master";
     EXPECT_EQ(first.aims, (std::vector<int32_t>{0, 1, 2})) << "each slave goes for the trooper of its own place";
+    EXPECT_EQ(first.speedLimits, (std::vector<int32_t>{55, 55, 55, 80, 80, 80}))
+        << "sent, a slave takes the speed limit of its type's column 156";
     EXPECT_EQ(first.slavesLeft, 0) << "every slave blew itself up";
     EXPECT_EQ(first.slavesNearTarget, 3) << "each of them at the troopers, not on its way";
     EXPECT_GT(first.msToLastBlast, 5000) << "after walking across the ford";

@@ -13,7 +13,7 @@
 #include "gui/debugger/dbgfileswindow.h"
 #include "gui/debugger/dbgstackwindow.h"
 #include "gui/debugger/dbgthreadswindow.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"
 

@@ -519,3 +519,44 @@ TEST_F(SecondLevelClientTest, TheSlaveSwarmBlowsUpAtTheTroopersAlikeOnHostAndCli
 }
 
 }  // namespace
+
+// Sent, each slave takes the speed limit of its type's column 156 (80 in the sample, 55 before) on
+// the host, and the client's copy takes it from the mode message alike.
+TEST_F(SecondLevelClientTest, SentSlavesTakeTheSentSpeedLimitOnHostAndClientAlike)
+{
+    announceLevel();
+    ASSERT_NO_FATAL_FAILURE(announceNetworks());
+    std::vector<_OBJECT*> slaves;
+    _OBJECT* master = nullptr;
+    for (_OBJECT* member : squadMembersOrSelf(findObjectByOpsId(kSlaveSquadId))) {
+        if (member->sGroup == kTypeSlave)
+            slaves.push_back(member);
+        else
+            master = member;
+    }
+    _OBJECT* troopers = findObjectByOpsId(kTroopersId);
+    ASSERT_EQ(slaves.size(), 3u);
+    ASSERT_TRUE(master && troopers);
+    const auto limits = [&](bool client) {
+        std::vector<int32_t> out;
+        for (const _OBJECT* slave : slaves) {
+            const _OBJECT* o = client ? clientOf(slave) : slave;
+            out.push_back(o ? o->sSinkLimit : -1);
+        }
+        return out;
+    };
+    const std::vector<int32_t> before{55, 55, 55};
+    const std::vector<int32_t> sent{80, 80, 80};
+    ASSERT_EQ(limits(false), before);
+    ASSERT_EQ(limits(true), before);
+
+    setLinkedObject(master, troopers);
+    do_squad_action(slaves.front(), 1, 0);
+    EXPECT_EQ(limits(false), sent) << "the host's slaves, as they are sent";
+    EXPECT_EQ(limits(true), before) << "the client's copies wait for the host's message";
+    frame({});
+    EXPECT_EQ(limits(false), sent);
+    EXPECT_EQ(limits(true), sent) << "the mode message brings the same limit";
+    for (const _OBJECT* slave : slaves)
+        EXPECT_EQ(clientOf(slave)->sOperatingMode, 1);
+}

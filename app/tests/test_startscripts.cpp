@@ -3,7 +3,7 @@
 #include "app/scripts/scriptengineslot.h"
 #include "app/startup/commandline.h"
 #include "apptestfolder.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "scriptif/gamefunctions/modtoload.h"
 #include "zqgen_lib/io/crypter.h"
 #include "zqgen_lib/resources/resptrlist.h"

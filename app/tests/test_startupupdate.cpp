@@ -144,7 +144,7 @@ TEST(StartupUpdateTest, TheUpdaterWindowShowsStatusAndProgress)
 }
 
 // With a display (message boxes that are not the headless ones) the window brings the display up
-// for itself, draws the download's bar on its face and takes the display down with it.
+// for itself, draws the status and the download's bar on its face and takes the display down with it.
 TEST(StartupUpdateTest, OnADisplayTheUpdaterWindowDrawsTheBar)
 {
     struct AnsweringBox : platform::IMessageBoxService {
@@ -169,6 +169,11 @@ TEST(StartupUpdateTest, OnADisplayTheUpdaterWindowDrawsTheBar)
         ui.progress(75);
         EXPECT_EQ(platform::toolWindowPixel(ui.window(), x, y), platform::kProgressBar);
         EXPECT_EQ(platform::windowTitle(ui.window()), std::string(kUpdaterCaption) + " - 768 / 1024 KB");
+        // The status is drawn on the face too: its first glyph, "7", starts with a stroke at the
+        // top of the first line.
+        EXPECT_EQ(platform::dialogItemText(ui.window(), kUpdaterStatusItem).value_or(""), "768 / 1024 KB");
+        const platform::ItemRect line = platform::textItemLine(0);
+        EXPECT_EQ(platform::toolWindowPixel(ui.window(), line.x, line.y), platform::kToolWindowText);
     }
     platform::setMessageBoxService(nullptr);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, displayBefore) << "the display goes with the window";

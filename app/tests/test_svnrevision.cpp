@@ -3,7 +3,7 @@
 #include "app/reports/svnrevision.h"
 #include "app/startup/startupservices.h"
 #include "app/tests/apptestfolder.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 
 #include <gtest/gtest.h>
 

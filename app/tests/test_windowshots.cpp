@@ -3,7 +3,7 @@
 // game seconds after its start, both parties' units in their colours, the chat line opened over it
 // with a typed word, the in-game menu
 // over the level, the main menu with the victory of a match played from it, and the multiplayer
-// screen with the session room of a hosted game.
+// screen and the session room of a hosted game.
 //
 // What is compared is deterministic: the game draws its own cursor where the pointer is parked,
 // over plain background and away from the edges, so that no button or unit is hovered and the view
@@ -289,6 +289,9 @@ TEST_F(WindowShotsTest, TheMultiplayerScreenHostsAGameAndShowsItsSessionRoom)
         return said("menu: 1 players; Start begins the game") || !m_game.running();
     })) << report();
     EXPECT_TRUE(said("menu: the menu music plays")) << report();
+    // The session room in the screen's place; the pointer rests above it, off its status line.
+    ASSERT_TRUE(m_display.xdotool("mousemove --window " + m_window + " 400 60"));
+    expectPanelGolden("window_sessionroom", 20, 118, 760, 470, 120s);
 
     // Leave sits at (380, 510): the session ends, the multiplayer screen is back.
     ASSERT_NO_FATAL_FAILURE(click(380, 510));

@@ -2,6 +2,7 @@
 #include "app/world/levelground.h"
 
 #include "app/frame/gamewindow.h"
+#include "app/settings/settings.h"
 #include "app/startup/commandline.h"
 #include "behaviour/buildings/complexes.h"
 #include "behaviour/buildings/tganimstates.h"
@@ -16,7 +17,7 @@
 #include "map/level/leveltilecommands.h"
 #include "map/level/levelmap.h"
 #include "map/level/minimapimage.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 #include "map/tiles/mintiles.h"
 #include "platform/files/files.h"
 #include "platform/files/path.h"
@@ -97,12 +98,49 @@ void loadShapeTextures()
 
 }  // namespace
 
+void ConvertMinTilesTo4444(int32_t setting)
+{
+    if (setting != 1)
+        return;
+    for (int32_t slot = 0; slot < kTileSetSlotCount; ++slot)
+        ground().map.store(slot).convertTo4444();
+}
+
+void CheckMinTiles4444(int32_t setting)
+{
+    if (setting == 0)
+        return;
+    for (int32_t slot = 0; slot < kTileSetSlotCount; ++slot)
+        ground().map.store(slot).check4444();
+}
+
+CLevelMap& LevelGroundMap()
+{
+    return ground().map;
+}
+
+int32_t CountLevelGroundMinTiles(uint16_t flags)
+{
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < kTileSetSlotCount; ++slot) {
+        const CMinTiles& store = ground().map.store(slot);
+        for (int32_t i = 0; i < store.count; ++i) {
+            const _MINTILE* tile = store.entry(i);
+            count += tile && (tile->usFlags & flags) == flags ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 bool LoadLevelGround(const char* level, std::string* problem)
 {
     LevelGround& g = ground();
     const std::string path = std::string("Levels\\") + level;
     const bool loaded = LoadLevelData(path.c_str(), g.map, g.data, g.actions, "GFX\\", problem);
     if (loaded) {
+        const int32_t setting4444 = ReadMinTiles4444Setting();
+        ConvertMinTilesTo4444(setting4444);
+        CheckMinTiles4444(setting4444);
         rebuildLevelTiles(g.actions, g.data, &buildingGrid());
         if (HasGraphicsDevice())
             loadShapeTextures();

@@ -11,6 +11,7 @@
 namespace zq {
 
 class CGfxEngine;
+class CLevelMap;
 class CMemRectBuffer;
 class IGfxLevelSource;
 
@@ -19,6 +20,14 @@ class IGfxLevelSource;
 // or not of its format: problem (when given) then names the file and what is wrong, and no ground
 // is installed (the level start stops).
 bool LoadLevelGround(const char* level, std::string* problem = nullptr);
+// The level load's 4444 steps over every loaded min-tile set: the conversion of the 1-bit-alpha
+// min-tiles when the setting is 1, the check of the 4444 ones when it is not 0.
+void ConvertMinTilesTo4444(int32_t setting);
+void CheckMinTiles4444(int32_t setting);
+// The loaded ground's min-tiles that carry every one of the flags (MINTILE_1555, MINTILE_4444, …).
+int32_t CountLevelGroundMinTiles(uint16_t flags);
+// The loaded ground's tile sets (kept by a level load of the same tile sets).
+CLevelMap& LevelGroundMap();
 // Frees the loaded ground: its tile sets, level data and tile action data (leaving the game).
 void ReleaseLevelGround();
 // Replays the tile placements into fresh layers (a restart of the same map).

@@ -157,7 +157,10 @@ void die(_OBJECT* object, bool silent, bool building)
         return;
     }
     if (g_itemDb.getCount(object->sGroup, kEventDeath) > 0) {
-        if (!pureClient && !do_event_fire(object, kEventDeath, false))
+        // A body off the map (one that died carried) is neither drawn nor updated: whatever its
+        // death event starts would never run out, so it goes at once like one without a death.
+        const bool offMap = (object->lObjAttribs3 & kAttr3Inactive) != 0;
+        if (!pureClient && (!do_event_fire(object, kEventDeath, false) || offMap))
             object->bDeleted = 1;
         return;
     }

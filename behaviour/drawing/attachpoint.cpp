@@ -4,15 +4,17 @@
 #include "behaviour/drawing/parttable.h"
 #include "zqgen_lib/geometry/direction32.h"
 
+#include <algorithm>
+
 namespace zq {
 
 namespace {
 
-// The channel of the first part the direction kind turns, else 0.
+// The channel of the first part the direction kind turns, else -1.
 int32_t firstChannelOf(const _OBJECT* object, int32_t directionKind)
 {
     if (!object)
-        return 0;
+        return -1;
     const CIDbCell* table = objectPartTable(*object);
     const int32_t parts = partCount(table);
     for (int32_t i = 0; i < parts; ++i) {
@@ -20,7 +22,7 @@ int32_t firstChannelOf(const _OBJECT* object, int32_t directionKind)
         if (part.directionKind == directionKind)
             return part.channel;
     }
-    return 0;
+    return -1;
 }
 
 }  // namespace
@@ -39,12 +41,17 @@ AttachPoint do_obj_getAttachPoint(int32_t channel, int32_t direction, const _OBJ
 
 int32_t do_obj_getDriveAttachChannel(const _OBJECT* object)
 {
-    return firstChannelOf(object, kDirectionDrive);
+    return std::max(firstChannelOf(object, kDirectionDrive), 0);
 }
 
 int32_t do_obj_getAimAttachChannel(const _OBJECT* object)
 {
-    return firstChannelOf(object, kDirectionAim);
+    return std::max(firstChannelOf(object, kDirectionAim), 0);
+}
+
+int32_t do_obj_findAttachChannel(const _OBJECT* object, int32_t directionKind)
+{
+    return firstChannelOf(object, directionKind);
 }
 
 }  // namespace zq

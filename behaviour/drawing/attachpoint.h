@@ -20,5 +20,8 @@ AttachPoint do_obj_getAttachPoint(int32_t channel, int32_t direction, const _OBJ
 // The channel of the first part-table entry drawn by the drive (aim) direction, else 0.
 int32_t do_obj_getDriveAttachChannel(const _OBJECT* object);
 int32_t do_obj_getAimAttachChannel(const _OBJECT* object);
+// The channel of the first part-table entry of the direction kind (0 drive, 1 aim); -1 when the
+// object's part table has no part turned by that direction (no turret or weapon position).
+int32_t do_obj_findAttachChannel(const _OBJECT* object, int32_t directionKind);
 
 }  // namespace zq

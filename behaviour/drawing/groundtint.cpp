@@ -3,10 +3,10 @@
 
 #include "behaviour/drawing/colorscale.h"
 #include "behaviour/events/events.h"
+#include "gfx/engine/mintile.h"
 #include "map/level/currentlevel.h"
 #include "map/level/leveldata.h"
 #include "map/level/levelmap.h"
-#include "map/tiles/mintile.h"
 
 namespace zq {
 

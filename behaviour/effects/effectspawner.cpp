@@ -455,7 +455,8 @@ void fillPatterns(_OBJECT& e, const EffectValues& values)
 }
 
 // Attachment to the parent by mode: a follower starts at the parent's fraction of a map unit and
-// its height (modes 4 and 5 on the ground) and, staying attached, goes on following it; the
+// its height (modes 4 and 5 on the ground; mode 10 at the parent's group's point) and, staying
+// attached, goes on following it; the
 // direction of travel turns the effect to the parent's drive direction (its angle in degrees, the
 // direction itself the second word); the direction of speed to the parent's movement vector.
 void attachToParent(_OBJECT& e, _OBJECT& parent, int32_t mode)
@@ -470,6 +471,7 @@ void attachToParent(_OBJECT& e, _OBJECT& parent, int32_t mode)
         writeRecordView<float>(e, kParticleParentX, px);
         writeRecordView<float>(e, kParticleParentX + 4, py);
         writeRecordView<float>(e, kParticleParentX + 8, parent.fHeight);
+        placeAttachedParticle(e, parent);
         break;
     }
     case ParticleAttach::Travel:

@@ -12,6 +12,7 @@
 #include "behaviour/handlers/builderhandlers.h"
 #include "behaviour/handlers/combathandlers.h"
 #include "behaviour/handlers/handlerpatterns.h"
+#include "behaviour/handlers/sentslave.h"
 #include "behaviour/orders/objectactions.h"
 #include "behaviour/orders/orderpredicates.h"
 #include "behaviour/orders/squadorders.h"
@@ -98,6 +99,7 @@ constexpr int16_t kColAnchor = 9;
 constexpr int16_t kColBuildable = 37;
 constexpr int16_t kColResourceKind = 399;
 constexpr int16_t kColExhausted = 376;
+constexpr int16_t kColSentSpeedLimit = 156;  // value 0: the speed limit of a sent slave
 
 constexpr int32_t kHubSearchRadius = 128;
 constexpr int32_t kReservationCheckMs = 2000;
@@ -441,6 +443,12 @@ RequestAnswer reqCuHub(_OBJECT* object, _OBJECT* other, int32_t request, int32_t
     }
 }
 
+void do_slave_takeSentSpeedLimit(_OBJECT* object)
+{
+    if (object && object->sGroup == kTypeSlave && g_itemDb.getCount(object->sGroup, kColSentSpeedLimit) > 0)
+        object->sSinkLimit = int16_t(typeLong(object->sGroup, kColSentSpeedLimit));
+}
+
 RequestAnswer reqCuSlave(_OBJECT* object, _OBJECT* other, int32_t request, int32_t)
 {
     if (!object)
@@ -488,6 +496,7 @@ RequestAnswer reqCuSlave(_OBJECT* object, _OBJECT* other, int32_t request, int32
         do_obj_setSelectable(slave, 0);
         slave->sOperatingMode = 1;
         writeHostObjectMessage(*slave, NetMsg<NETMSG_SETOPERATINGMODE>{1});
+        do_slave_takeSentSpeedLimit(slave);
         _OBJECT* aim = preferred || targets.size() < 2 ? target : targets[j % targets.size()];
         setLinkedObject(slave, aim);
         const auto x = int32_t(objectMapX(*aim));

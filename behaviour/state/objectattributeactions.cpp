@@ -1,6 +1,7 @@
 // The client's actions of the mirrored object attribute messages and the host's action of the
 // upgrade-slot request: each applies the received value through the same operation, mirroring off.
 #include "behaviour/combat/energy.h"
+#include "behaviour/handlers/sentslave.h"
 #include "behaviour/party/partysupply.h"
 #include "behaviour/state/mirroredsetters.h"
 #include "behaviour/state/objectflags.h"
@@ -87,7 +88,10 @@ struct ApplySightRange {
 struct ApplyOperatingMode {
     void operator()(_OBJECT* o, NetMsg<NETMSG_SETOPERATINGMODE>& m, NetMsgContext&) const
     {
+        const bool sent = m.mode == 1 && o->sOperatingMode != 1;
         do_obj_setOperatingMode(o, m.mode);
+        if (sent)
+            do_slave_takeSentSpeedLimit(o);  // as the host did when it sent the slave
     }
 };
 struct ApplyWeapon {

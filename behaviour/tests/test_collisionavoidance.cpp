@@ -82,7 +82,7 @@ protected:
         setObjectPath(*o, {{float(x + dx * 1500), float(y + dy * 1500)}});
         do_obj_popPathPoint(*o, false);
         o->sDriveDirection = o->sDriveDirectionWanted;
-        o->sMaxSpeed = rank;
+        o->sSinkLimit = rank;
         o->fSpeed = speed;
         o->fWantedSpeed = speed;
         o->lAvoidPhase = 500 - kTick;

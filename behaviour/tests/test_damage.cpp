@@ -186,7 +186,7 @@ TEST_F(DamageTest, TheDeathDelayKeepsTheObjectUntilItRunsOut)
     EXPECT_FALSE(har->bDestroyed);
     do_obj_stepDeathDelay(har, 1);
     EXPECT_TRUE(har->bDestroyed);
-    EXPECT_TRUE(har->bDeleted);
+    EXPECT_FALSE(har->bDeleted) << "the Har's death keeps its body as a wreck for a while";
     const std::vector<uint16_t> sent = opcodes();
     EXPECT_NE(std::find(sent.begin(), sent.end(), NETMSG_KILLOBJECT), sent.end());
 }

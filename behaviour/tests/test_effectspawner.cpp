@@ -15,16 +15,28 @@
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/itemdbwriter.h"
 #include "commands/protocol/netmsgcatalogue.h"
+#include "behaviour/drawing/attachpoint.h"
+#include "behaviour/drawing/objectdraw.h"
 #include "behaviour/effects/fxswitches.h"
 #include "behaviour/party/party.h"
 #include "commands/session/localparty.h"
+#include "gfx/engine/gfxpipecmd.h"
+#include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/meshes/meshes.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/processing/objectprocessing.h"
+#include "objects/records/objext.h"
+#include "zqgapi_lib/gapireport.h"
+#include "zqgapi_lib/zqgapi_bm.h"
+#include "zqgen_lib/time/gametime.h"
 #include "objects/world/effectrecords.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/resources/resptrlist.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace zq;
@@ -123,7 +135,8 @@ protected:
         // The turning effect's variants: 0 three colours and four sizes (the fourth the middle
         // point) over 3.2 s; 1 a random pick of two colours; 2 a follower of its parent that stays
         // attached, 3 the same on the ground, 4 a follower that does not stay; 5 the direction of
-        // travel, 6 the direction of speed; 7 a follower turning with its parent's drive direction.
+        // travel, 6 the direction of speed; 7 a follower turning with its parent's drive direction,
+        // 8 one turning with its aim direction, 9 one at its parent's group's point.
         registerShape("TestTurning32", 32, -55.0f, 0.0f, 0.0f);
         table.setText(kTurningRow, 170, "TestTurning32");
         const auto life = [](int32_t ms) { return std::pair{16, CIdbWriterCell::makeLong(ms)}; };
@@ -138,7 +151,11 @@ protected:
                           variant({{5, longs({int32_t(kGrey), int32_t(kDark)})}, {6, CIdbWriterCell::makeLong(1)}}) +
                           variant({mode(1), stay, life(5000)}) + variant({mode(4), stay, life(5000)}) +
                           variant({mode(1), life(5000)}) + variant({mode(8), life(5000)}) +
-                          variant({mode(9), life(5000)}) + variant({mode(2), stay, life(5000)})));
+                          variant({mode(9), life(5000)}) + variant({mode(2), stay, life(5000)}) +
+                          variant({mode(3), stay, life(5000)}) + variant({mode(10), stay, life(5000)})));
+        // The parents' part table: channel 2 is turned by the aim direction (a turret), channel 1
+        // by the drive direction.
+        table.set(1, 242, {0, 2, 1, 1, 1, 0});
         // A type's effect column: one entry naming the turning effect with a life of 700 ms, a
         // colour of its own and the follower's attachment, one (weight 0) with value 11 set, made
         // without the attachment step.
@@ -631,6 +648,150 @@ TEST_F(EffectSpawnerTest, ATypesEffectEntryNamingAConfigurableEffectGivesItsOwnV
     EXPECT_TRUE(do_fx_isRunning(owner, kEmitterColumn));
     // Every peer starts its own: neither the effects nor their parent go to the peers.
     EXPECT_TRUE(hostOpcodes().empty());
+}
+
+// Attached particles as the program runs them: the tick's processing list steps them, the world's
+// draw list draws them on a null device.
+class AttachedParticleTest : public EffectSpawnerTest {
+protected:
+    void SetUp() override
+    {
+        EffectSpawnerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gapiSetReportSink([](const std::string&) {});
+        engine = std::make_unique<CGfxEngineBrimel>(std::make_unique<zqgapi_bm_null>());
+        ASSERT_EQ(engine->init(nullptr, false, 800, 600, 0, 0, false, 32, 1), 0);
+        engine->setViewportFull();
+        setEffectEngine(engine.get());
+        setObjectDrawEngine(engine.get());
+        setGameTime(1000);
+    }
+    void TearDown() override
+    {
+        hostWorld.deleteAllObjects();
+        setObjectDrawEngine(nullptr);
+        setEffectEngine(nullptr);
+        engine.reset();
+        gapiSetReportSink(nullptr);
+        EffectSpawnerTest::TearDown();
+    }
+    // One tick of 40 ms over the world's processing list.
+    void tick()
+    {
+        advanceGameTime(40);
+        processObjectList(hostWorld, &hostWorld.cvpList, 0, 1);
+    }
+    // Where the world's draw list draws the last effect's mesh on the screen (none: not drawn).
+    std::optional<std::pair<float, float>> drawnAt()
+    {
+        engine->beginPipe();
+        drawObjectList(hostWorld, &hostWorld.drawList, false);
+        std::optional<std::pair<float, float>> at;
+        for (const CGfxPipeCmd* cmd : engine->pipe())
+            if (cmd->sOpcode == GFXOP_DRAWMESHAT)
+                at = std::pair{cmd->fX, cmd->fY};
+        engine->endPipe();
+        engine->clearPipe();
+        return at;
+    }
+    std::unique_ptr<CGfxEngineBrimel> engine;
+};
+
+// A particle turning with its parent's aim (drive) direction stays on the part that direction
+// turns: as the turret turns, the particle goes from the part's point of the old direction to that
+// of the new one. A direction the particle does not follow moves nothing; a parent without a part
+// of that direction moves nothing either.
+TEST_F(AttachedParticleTest, AParticleOnATurretGoesWithTheTurretsPointAsItTurns)
+{
+    struct Case {
+        const char* what;
+        int32_t variant;
+        int16_t type;     // the parent's type: 1 has the part table
+        bool turnAim;     // the aim direction turns, else the drive direction
+        int32_t channel;  // the part the particle should follow (-1 none)
+    };
+    const Case cases[] = {
+        {"mode 3 on the aimed turret", 8, 1, true, 2},
+        {"mode 2 on the driven hull", 7, 1, false, 1},
+        {"mode 3 while only the hull turns", 8, 1, false, -1},
+        {"mode 3 on a parent without a turret", 8, kEmitterType, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        _OBJECT* parent = createMainObject(hostWorld, 1, c.type, 300, 200);
+        ASSERT_NE(parent, nullptr);
+        parent->fChannelOffsets[2][0] = 10.0f;  // the turret's muzzle
+        parent->fChannelOffsets[2][1] = 4.0f;
+        parent->fChannelOffsets[2][2] = 11.76f;
+        parent->fChannelOffsets[1][0] = 20.0f;  // the hull's exhaust
+        parent->fChannelOffsets[1][1] = -6.0f;
+        parent->sAimDirection = parent->sAimDirectionWanted = 0;
+        parent->sDriveDirection = parent->sDriveDirectionWanted = 0;
+        setOtaoParent(parent);
+        _OBJECT* e = turning(300, 200, c.variant);
+        setOtaoParent(nullptr);
+        ASSERT_NE(e, nullptr);
+        tick();
+        const float x0 = e->fSubX;
+        const float y0 = e->fSubY;
+        AttachPoint from;
+        if (c.channel >= 0)
+            from = do_obj_getAttachPoint(c.channel, 0, parent);
+        // The parent turns and stays turned (its own handler runs in the same tick).
+        if (c.turnAim)
+            parent->sAimDirection = parent->sAimDirectionWanted = 8;
+        else
+            parent->sDriveDirection = parent->sDriveDirectionWanted = 8;
+        tick();
+        ASSERT_EQ(c.turnAim ? parent->sAimDirection : parent->sDriveDirection, 8);
+        AttachPoint to;
+        if (c.channel >= 0) {
+            to = do_obj_getAttachPoint(c.channel, 8, parent);
+            ASSERT_NE(std::pair(to.x, to.y), std::pair(from.x, from.y)) << "the case turns the part";
+        }
+        EXPECT_NEAR(e->fSubX - x0, to.x - from.x, 1e-3f);
+        EXPECT_NEAR(e->fSubY - y0, to.y - from.y, 1e-3f);
+        EXPECT_TRUE(drawnAt().has_value()) << "the world's draw list shows it";
+        hostWorld.deleteAllObjects();
+    }
+}
+
+// Mode 10: the particle stands at its parent's command group's point (the group's last position),
+// and goes with it when the group's point moves; without a group it follows the parent itself.
+TEST_F(AttachedParticleTest, AModeTenParticleStandsAtItsParentsGroupsPoint)
+{
+    _OBJECT* leader = createMainObject(hostWorld, 1, 1, 300, 200);
+    _OBJECT* member = createMainObject(hostWorld, 1, 1, 340, 220);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(member, nullptr);
+    appendToCmdGroup(member, leader, true, false, false);
+    _OBJEXT* ext = getObjExt(member);
+    ASSERT_NE(ext, nullptr);
+    ASSERT_NE(squadListOf(member), nullptr);
+    objExtSetLastPos(ext, 500, 400);
+    setOtaoParent(member);
+    _OBJECT* e = turning(340, 220, 9);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->fSubX, 500.0f);
+    EXPECT_FLOAT_EQ(e->fSubY, 400.0f);
+    objExtSetLastPos(ext, 520, 410);
+    member->fSubX += 30.0f;  // the member's own moves do not count
+    tick();
+    EXPECT_FLOAT_EQ(e->fSubX, 520.0f);
+    EXPECT_FLOAT_EQ(e->fSubY, 410.0f);
+    const auto at = drawnAt();
+    ASSERT_TRUE(at.has_value());
+    // Alone, the particle follows its parent's map point.
+    _OBJECT* loner = createMainObject(hostWorld, 1, 1, 100, 100);
+    setOtaoParent(loner);
+    _OBJECT* alone = turning(100, 100, 9);
+    setOtaoParent(nullptr);
+    ASSERT_NE(alone, nullptr);
+    loner->fSubX += 12.0f;
+    tick();
+    EXPECT_FLOAT_EQ(alone->fSubX, objectMapX(*loner));
+    EXPECT_FLOAT_EQ(alone->fSubY, objectMapY(*loner));
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include "behaviour/drawing/groundtint.h"
 #include "behaviour/events/events.h"
 #include "behaviour/orders/approachpoint.h"
+#include "gfx/engine/mintile.h"
 #include "map/level/currentlevel.h"
 #include "map/level/leveldata.h"
 #include "map/level/levelmap.h"
-#include "map/tiles/mintile.h"
 #include "map/tiles/tile.h"
 
 #include <gtest/gtest.h>

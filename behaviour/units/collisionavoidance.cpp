@@ -4,10 +4,13 @@
 
 #include "behaviour/state/objectflags.h"
 #include "behaviour/state/objectpredicates.h"
+#include "objects/messages/groupmessages.h"
 #include "objects/motion/collision.h"
+#include "objects/motion/objectspeed.h"
 #include "objects/motion/pathfollowing.h"
 #include "map/search/attribsearch.h"
 #include "objects/queries/areaqueries.h"
+#include "objects/records/typemotion.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -95,13 +98,13 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _
     const int32_t distance = wholeDistance(unit, o);
     if (distance > widestReach)
         return;
-    const int32_t reach = unitRadius + typeLong(o.sGroup, kColAvoidRadius);
+    const int32_t reach = unitRadius + typeMotionValues(o.sGroup).avoidRadius;
     if (distance > reach)
         return;
     // The maximum speed ranks the units: the faster type has way.
-    if (unit.sMaxSpeed < o.sMaxSpeed)
+    if (unit.sSinkLimit < o.sSinkLimit)
         choice.best = 0.0f;
-    else if (unit.sMaxSpeed > o.sMaxSpeed)
+    else if (unit.sSinkLimit > o.sSinkLimit)
         return;
     else if (!isAheadAndNotHeadOn(unit, o))
         return;
@@ -128,7 +131,7 @@ void weigh(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _
 // for weigh.
 bool isHeadOnPair(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, const _OBJECT& o)
 {
-    if (unit.sMaxSpeed != o.sMaxSpeed || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
+    if (unit.sSinkLimit != o.sSinkLimit || (o.lObjAttribs1 & kAttr1IdleForAvoidance) || !(o.fWantedSpeed > 0.0f))
         return false;
     if ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o.lObjAttribs2 & kAttr2NoMutualAvoidance))
         return false;
@@ -140,7 +143,7 @@ bool isHeadOnPair(const _OBJECT& unit, int32_t unitRadius, int64_t widestReach, 
     const float distance = float(wholeDistance(unit, o));
     if (distance > float(widestReach) + closing)
         return false;
-    const float reach = float(unitRadius + typeLong(o.sGroup, kColAvoidRadius)) + closing;
+    const float reach = float(unitRadius + typeMotionValues(o.sGroup).avoidRadius) + closing;
     if (distance > reach)
         return false;
     return CDirection32::dirDiff32(directionTo(unit, o), unit.sDriveDirection) <= kAvoidHeadOnLimit &&
@@ -195,7 +198,7 @@ bool keepsClearOnLeg(const _OBJECT& unit, float px, float py, const std::vector<
     const float time = length / speed;
     const float vx = lx / length * speed;
     const float vy = ly / length * speed;
-    const float radius = float(typeLong(unit.sGroup, kColCollisionRadius));
+    const float radius = float(typeMotionValues(unit.sGroup).collisionRadius);
     for (const _OBJECT* o : near) {
         if (o == &unit || ((unit.lObjAttribs2 & kAttr2NoMutualAvoidance) && (o->lObjAttribs2 & kAttr2NoMutualAvoidance)) ||
             std::abs(int32_t(unit.sHeight) - int32_t(o->sHeight)) >= kAvoidHeightDifference)
@@ -215,7 +218,7 @@ bool keepsClearOnLeg(const _OBJECT& unit, float px, float py, const std::vector<
         const float moved = mx * mx + my * my;
         const float t = moved > 0.0f ? std::clamp(-(rx * mx + ry * my) / moved, 0.0f, time) : 0.0f;
         const float nearest = std::hypot(rx + mx * t, ry + my * t);
-        if (nearest - radius - float(typeLong(o->sGroup, kColCollisionRadius)) < 0.0f)
+        if (nearest - radius - float(typeMotionValues(o->sGroup).collisionRadius) < 0.0f)
             return false;
     }
     return true;
@@ -257,8 +260,8 @@ bool turnAside(_OBJECT& unit, const _OBJECT& o, const std::vector<_OBJECT*>& nea
     const float oy = objectMapY(o) - uy;
     const float lateral = ox * rx + oy * ry;
     const float ahead = std::clamp(ox * way.dx + oy * way.dy, 0.0f, way.length);
-    const float side = float(typeLong(unit.sGroup, kColCollisionRadius) + typeLong(o.sGroup, kColCollisionRadius)) +
-                       kTurnAsideMargin;
+    const int32_t radii = typeMotionValues(unit.sGroup).collisionRadius + typeMotionValues(o.sGroup).collisionRadius;
+    const float side = float(radii) + kTurnAsideMargin;
     const float forward = std::min(std::max(ahead * 0.5f, side), way.length);
     const float away = lateral > kTurnAsideStraight ? -1.0f : 1.0f;
     // The first side whose way to the point keeps clear of the units around, away from o first;
@@ -336,7 +339,7 @@ bool collectNeighbours(const _OBJECT& unit, std::vector<_OBJECT*>& near)
     const int32_t y = int32_t(objectMapY(unit));
     // The head-on look reaches further by what the unit and one as fast drive until the next look.
     const auto ahead = int64_t(std::clamp(unit.fSpeed, 0.0f, float(kAvoidSearchRadius)) * 2.0f * kHeadOnLookAheadSeconds);
-    const int64_t reach = int64_t(typeLong(unit.sGroup, kColAvoidRadius)) + largestAvoidRadius() + ahead;
+    const int64_t reach = int64_t(typeMotionValues(unit.sGroup).avoidRadius) + largestAvoidRadius() + ahead;
     const auto radius = int32_t(std::clamp<int64_t>(reach, 0, kAvoidSearchRadius));
     if (radius > 0 && visitObjectsInRadius(x, y, radius, &collectNeighbour, &near))
         return true;
@@ -354,7 +357,7 @@ void lookAround(_OBJECT& unit)
     if (collectNeighbours(unit, near))
         unit.lObjAttribs3 &= ~kAttr3LimitB;
     YieldChoice choice;
-    const int32_t unitRadius = typeLong(unit.sGroup, kColAvoidRadius);
+    const int32_t unitRadius = typeMotionValues(unit.sGroup).avoidRadius;
     const int64_t widestReach = int64_t(unitRadius) + largestAvoidRadius();
     // The unit does not change until it turns aside, after the last prediction.
     UnitForecast forecast(unit);
@@ -364,10 +367,16 @@ void lookAround(_OBJECT& unit)
     turnAsideFromHeadOn(unit, unitRadius, widestReach, near, forecast);
     if (!choice.found || !(unit.fWantedSpeed > 0.0f))
         return;
-    const float best = std::max(std::min(choice.best, typeFloat(unit.sGroup, kColYieldSpeed)), kAvoidMinimumSpeed);
+    const float yieldSpeed = typeMotionValues(unit.sGroup).speedProfile[0];
+    const float best = std::max(std::min(choice.best, yieldSpeed), kAvoidMinimumSpeed);
     unit.lObjAttribs3 |= kAttr3LimitB;
     unit.fAvoidSpeedLimit = best;
+    const float old = unit.fWantedSpeed;
     do_obj_stepSpeed(unit, best);
+    // Only the host looks around: its clients' copies take the new speed after this tick's
+    // movement, as the unit does.
+    if (unit.fWantedSpeed != old)
+        mirrorWantedSpeed(unit, getGameTime());
     if (choice.yieldTo)
         unit.sYieldTarget = choice.yieldTo->sObjNr;
 }
@@ -384,8 +393,11 @@ void do_obj_avoidCollisions(_OBJECT* object)
     if (!object)
         return;
     _OBJECT& unit = *object;
-    if (unit.sPathIndex == 0 && unit.fWantedSpeed == 0.0f)
+    if (unit.sPathIndex == 0 && unit.fWantedSpeed == 0.0f && unit.fSpeed != 0.0f) {
         unit.fSpeed = 0.0f;
+        // A client's copy would start its next path at the old speed.
+        writeHostObjectMessage(unit, NetMsg<NETMSG_SPEED_0>{});
+    }
     if (do_obj_isIdle(&unit)) {
         unit.lObjAttribs1 |= kAttr1IdleForAvoidance;
         return;

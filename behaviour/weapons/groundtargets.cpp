@@ -34,10 +34,11 @@ void do_obj_setGroundTarget(int16_t radius, _OBJECT* object, int16_t x, int16_t 
         writeClientRequest(msg);
         return;
     }
-    for (_OBJECT* member : squadMembersOrSelf(object)) {
-        member->sGroundTargetX = x;
-        member->sGroundTargetY = y;
-        member->sGroundTargetRadius = radius;
+    // The whole squad shares the record, so every member aims at the same ground target.
+    if (_OBJEXT* ext = getObjExt(object)) {
+        ext->sGroundTargetX = x;
+        ext->sGroundTargetY = y;
+        ext->sGroundTargetRadius = radius;
     }
     writeHostMessage(msg);
 }
@@ -51,12 +52,26 @@ void do_obj_setGroundLine(int16_t value, _OBJECT* object, int16_t x, int16_t y, 
         writeClientRequest(msg);
         return;
     }
-    for (_OBJECT* member : squadMembersOrSelf(object)) {
-        member->sGroundLineX = x;
-        member->sGroundLineY = y;
-        member->sGroundLineValue = value;
+    if (_OBJEXT* ext = getObjExt(object)) {
+        ext->sGroundLineX = x;
+        ext->sGroundLineY = y;
+        ext->sGroundLineValue = value;
     }
     writeHostMessage(msg);
+}
+
+std::array<int16_t, 3> groundTargetOf(const _OBJECT* object)
+{
+    const _OBJEXT* ext = objExtOf(object);
+    return ext ? std::array<int16_t, 3>{ext->sGroundTargetX, ext->sGroundTargetY, ext->sGroundTargetRadius}
+               : std::array<int16_t, 3>{};
+}
+
+std::array<int16_t, 3> groundLineOf(const _OBJECT* object)
+{
+    const _OBJEXT* ext = objExtOf(object);
+    return ext ? std::array<int16_t, 3>{ext->sGroundLineX, ext->sGroundLineY, ext->sGroundLineValue}
+               : std::array<int16_t, 3>{};
 }
 
 void do_squad_setLockedFlag(bool lock, _OBJECT* object)
@@ -74,11 +89,14 @@ void do_squad_setLockedFlag(bool lock, _OBJECT* object)
 
 bool do_obj_aimAtGroundTarget(_OBJECT* object)
 {
-    if (!object || object->sWeaponType <= 0 || object->sGroundTargetRadius == 0)
+    if (!object || object->sWeaponType <= 0)
         return false;
-    const float gx = float(object->sGroundTargetX);
-    const float gy = float(object->sGroundTargetY);
-    const float radius = float(object->sGroundTargetRadius);
+    const _OBJEXT* ext = objExtOf(object);
+    if (!ext || ext->sGroundTargetRadius == 0)
+        return false;
+    const float gx = float(ext->sGroundTargetX);
+    const float gy = float(ext->sGroundTargetY);
+    const float radius = float(ext->sGroundTargetRadius);
     float wx = 0.0f;
     float wy = 0.0f;
     weaponPoint(*object, wx, wy);

@@ -9,7 +9,6 @@
 #include "objects/drawing/objectgfx.h"
 #include "objects/messages/groupmessages.h"
 #include "objects/orders/targetlinks.h"
-#include "objects/records/shotstate.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
@@ -223,7 +222,7 @@ void do_obj_fireShot(_OBJECT* object)
         do_event_fire(&shooter, kFirePointEvents[size_t(shot.sFirePointIndex)], false);
     selectGfxPoint(shooter);
     shooter.lSinceLastShot = 0;
-    setShotFiredByte(shooter, true);  // targeted fire counts it at its next call
+    shooter.cShotFired = 1;  // targeted fire counts it at its next call
     do_shot_init(&shot);
 }
 

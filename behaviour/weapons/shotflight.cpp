@@ -222,7 +222,7 @@ void setUpLaser(_OBJECT& shot, _OBJECT* parent)
 // Acceleration in steps of 0.002 s up to the maximum speed; answers the distance of the tick.
 float acceleratedDistance(_OBJECT& shot, float acceleration, float dt)
 {
-    const float maxSpeed = float(shot.sMaxSpeed);
+    const float maxSpeed = float(shot.sSinkLimit);
     float d = 0.0f;
     auto step = [&](float t) {
         d += t * shot.fSpeed;
@@ -432,7 +432,7 @@ bool stepStraightWithin(_OBJECT* shot, float range, bool named)
     }
     const float dt = seconds();
     const float acceleration = typeFloat(s.sGroup, kColShotAcceleration);
-    const float d = acceleration != 0.0f && s.fSpeed < float(s.sMaxSpeed) ? acceleratedDistance(s, acceleration, dt)
+    const float d = acceleration != 0.0f && s.fSpeed < float(s.sSinkLimit) ? acceleratedDistance(s, acceleration, dt)
                                                                           : s.fSpeed * dt;
     const float offset = f[kFlightHeightOffset];
     const float slope = f[kFlightHeightSlope];
@@ -482,7 +482,7 @@ bool do_shot_stepBallistic(_OBJECT* shot)
     const float dt = seconds();
     const float g = typeFloat(s.sGroup, kColShotAcceleration);
     if (g != 0.0f)
-        f[kFlightDirZ] = std::max(f[kFlightDirZ] - g * dt, -float(s.sMaxSpeed));
+        f[kFlightDirZ] = std::max(f[kFlightDirZ] - g * dt, -float(s.sSinkLimit));
     const float dx = f[kFlightDirX] * dt;
     const float dy = f[kFlightDirY] * dt;
     f[kFlightX] += dx;
@@ -508,7 +508,7 @@ bool do_shot_stepRocket(_OBJECT* shot)
     float* f = s.fFlight;
     const float dt = seconds();
     const float g = typeFloat(s.sGroup, kColShotAcceleration);
-    const float maxSpeed = float(s.sMaxSpeed);
+    const float maxSpeed = float(s.sSinkLimit);
     const int32_t before = int32_t(f[kFlightZ]);
     if (shotRocketFalling(s) == 0) {
         f[kFlightDirZ] = std::min(f[kFlightDirZ] + g * dt, maxSpeed);

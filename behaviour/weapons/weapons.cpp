@@ -12,7 +12,6 @@
 #include "objects/processing/targetscan.h"
 #include "objects/world/objectptrs.h"
 #include "objects/records/objext.h"
-#include "objects/records/shotstate.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 #include "objects/world/partyrelations.h"
@@ -269,9 +268,9 @@ bool do_obj_fireTargeted(_OBJECT* object)
     if (!object)
         return false;
     // A shot that left since the last call is counted first.
-    if (shotFiredByte(*object)) {
-        setShotsFired(*object, int16_t(shotsFired(*object) + 1));
-        setShotFiredByte(*object, false);
+    if (object->cShotFired != 0) {
+        ++object->sShotsFired;
+        object->cShotFired = 0;
     }
     if (object->lObjAttribs3 & kAttr3HoldFire) {
         object->lObjAttribs3 &= ~kAttr3AimAtTarget;

@@ -322,7 +322,16 @@ void onGpeSpeedFactor(NetMsgContext& ctx)
         skip(ctx, "NETMSG_SETGPESPEEDFACTOR of object", ctx.object->sObjNr);
         return;
     }
-    ctx.object->fGpeSpeedFactor = m.factor;
+    // The host's object took the factor after its movement of the tick: so does the copy.
+    _OBJECT& o = *ctx.object;
+    HeldPathStep step{HeldPathStep::Kind::SpeedFactor, {}, 0, 0.0f, m.factor};
+    const int32_t date = ctx.layer.executingStamp();
+    if (ctx.scheduled && date != 0 && holdsChangeAfterMovement(o, date)) {
+        if (holdPathStep(o, date, std::move(step)) && !tryInsertMovCmd(o, movCmdTime(o, date), MOVCMD_HELDPATH, 0.0f))
+            applyAllHeldPathSteps(o);  // the copy's queue is full: now rather than never
+        return;
+    }
+    applyPathStep(o, step);
 }
 
 void onSetAbilities(NetMsgContext& ctx)

@@ -11,6 +11,8 @@
 #include "commands/replication/objectstateactions.h"
 #include "commands/tests/hostclientworlds.h"
 #include "objects/motion/aiming.h"
+#include "objects/orders/cmdgroups.h"
+#include "objects/records/objext.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
 #include "zqgen_lib/random/random.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 using namespace zq;
@@ -94,7 +97,7 @@ public:
 
 std::array<int16_t, 3> groundTarget(const _OBJECT& o)
 {
-    return {o.sGroundTargetX, o.sGroundTargetY, o.sGroundTargetRadius};
+    return groundTargetOf(&o);
 }
 
 TEST_F(GroundTargetTest, AClientOnlyAsksAndTheHostsChangeReachesIt)
@@ -126,8 +129,35 @@ TEST_F(GroundTargetTest, AClientOnlyAsksAndTheHostsChangeReachesIt)
     EXPECT_EQ(groundTarget(*unit), (std::array<int16_t, 3>{300, 400, 64}));
     deliver();
     EXPECT_EQ(groundTarget(*copy), (std::array<int16_t, 3>{300, 400, 64}));
-    EXPECT_EQ((std::array<int16_t, 3>{copy->sGroundLineX, copy->sGroundLineY, copy->sGroundLineValue}),
-              (std::array<int16_t, 3>{10, 20, 3}));
+    EXPECT_EQ(groundLineOf(copy), (std::array<int16_t, 3>{10, 20, 3}));
+}
+
+// The ground target belongs to the squad: set through one member it is every member's, also of a
+// unit that joins afterwards, and each member's weapon scatters its shots over it.
+TEST_F(GroundTargetTest, TheSquadSharesOneGroundTargetAlsoWithMembersThatJoinLater)
+{
+    _OBJECT* first = createMainObject(hostWorld, 2, kUnit, 100, 100);
+    _OBJECT* second = createMainObject(hostWorld, 2, kUnit, 130, 100);
+    _OBJECT* late = createMainObject(hostWorld, 2, kUnit, 160, 100);
+    appendToCmdGroup(second, first, false, false, false);
+    do_obj_setGroundTarget(40, second, 400, 100, true);
+    do_obj_setGroundLine(2, first, 10, 20, true);
+    const std::array<int16_t, 3> target{400, 100, 40};
+    EXPECT_EQ(groundTargetOf(first), target);
+    EXPECT_EQ(groundTargetOf(second), target);
+    EXPECT_EQ(objExtOf(first), objExtOf(second)) << "one record for the squad";
+    EXPECT_EQ(groundLineOf(second), (std::array<int16_t, 3>{10, 20, 2}));
+    EXPECT_EQ(groundTargetOf(late), (std::array<int16_t, 3>{0, 0, 0}));
+    appendToCmdGroup(late, first, false, false, false);
+    EXPECT_EQ(groundTargetOf(late), target) << "a unit that joins takes the squad's ground target";
+    late->sWeaponType = kGun;
+    ASSERT_TRUE(do_obj_aimAtGroundTarget(late));
+    EXPECT_LE(std::abs(late->fAim[0] - 400.0f), 40.0f);
+    EXPECT_LE(std::abs(late->fAim[1] - 200.0f), 40.0f);
+    // A new ground target for the squad reaches every member at once.
+    do_obj_setGroundTarget(0, late, 0, 0, true);
+    EXPECT_FALSE(do_obj_aimAtGroundTarget(late));
+    EXPECT_EQ(groundTargetOf(first)[2], 0);
 }
 
 TEST_F(GroundTargetTest, TheLockFlagIsMirroredOnceAndOnlyOnChange)

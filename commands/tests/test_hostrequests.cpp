@@ -153,7 +153,7 @@ public:
         std::ostringstream out;
         for (_OBJECT* o : {a, b, lone, enemy, enemyHouse, house}) {
             out << nameOf(o->sObjNr) << ": party " << o->sParty << " lock " << o->sLockParty << " energy "
-                << o->sEnergy << " ground " << o->sGroundTargetX << "," << o->sGroundTargetY << " vis";
+                << o->sEnergy << " ground " << groundTargetOf(o)[0] << "," << groundTargetOf(o)[1] << " vis";
             for (uint8_t v : o->partyVisibility)
                 out << int(v);
             out << " squad";

@@ -7,6 +7,7 @@
 #include "behaviour/handlers/handlers.h"
 #include "behaviour/handlers/requestanswer.h"
 #include "behaviour/orders/squadorders.h"
+#include "behaviour/weapons/groundtargets.h"
 #include "commands/input/itifchoice.h"
 #include "commands/input/selectioncalls.h"
 #include "commands/netmsg.h"
@@ -19,10 +20,13 @@
 #include "objects/tests/grouptestworld.h"
 #include "objects/world/partyrelations.h"
 #include "zqgen_lib/itemdb/handlertable.h"
+#include "zqgen_lib/random/random.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -574,6 +578,58 @@ TEST_F(InterfaceCommandTest, OnAClientTheLineAndTheAttackWriteTheirRequestsAndOn
     ASSERT_NE(objExtOf(a), nullptr);
     EXPECT_EQ(objExtOf(a)->lWord124, enemy->sOpsId);
     EXPECT_TRUE(listedCommands(a).empty());
+}
+
+// A player's attack order with a ground-target weapon gives the squad one ground target at the
+// target: every member scatters its shots within the radius around it, and so does a unit that joins
+// the squad afterwards; a new order moves the whole squad's ground target at once.
+TEST_F(InterfaceCommandTest, AnAttackWithAGroundWeaponGivesTheWholeSquadOneGroundTarget)
+{
+    TypeTable()
+        .set(kUnit, 98, {3})
+        .set(kUnit, 480, {1})
+        .set(kUnit, 3, {kGun})
+        .set(kGun, 98, {2})
+        .set(kGun, 469, {0})
+        .set(kGun, 338, {1})
+        .set(kGun, 129, {0, 3000})
+        .load();
+    CRandom random{5};
+    setRandom(&random);
+    _OBJECT* a = create(kUnit, kLocalParty, 300, 400);
+    _OBJECT* b = create(kUnit, kLocalParty, 340, 400);
+    appendToCmdGroup(b, a, false, false, false);
+    _OBJECT* late = create(kUnit, kLocalParty, 380, 400);
+    _OBJECT* enemy = create(kUnit, kHostileParty, 900, 500);
+    _OBJECT* second = create(kUnit, kHostileParty, 1200, 700);
+    select({a});
+    const auto scattersAround = [](_OBJECT* member, const std::array<int16_t, 3>& g) {
+        if (!do_obj_aimAtGroundTarget(member))
+            return false;
+        return std::abs(member->fAim[0] - float(g[0])) <= float(g[2]) &&
+               std::abs(member->fAim[1] - 2.0f * float(g[1])) <= float(g[2]);
+    };
+
+    ASSERT_EQ(ITIF_NewDestinationSelection(enemy, 900, 500, kItifExecute), 0);
+    const std::array<int16_t, 3> first = groundTargetOf(a);
+    EXPECT_NE(first[2], 0) << "the order sets a ground target";
+    EXPECT_LT(std::hypot(float(first[0]) - objectMapX(*enemy), float(first[1]) - objectMapY(*enemy)), 1.0f);
+    EXPECT_EQ(groundTargetOf(b), first) << "the squad's one record";
+    EXPECT_EQ(groundTargetOf(late)[2], 0) << "not in the squad yet";
+    appendToCmdGroup(late, a, false, false, false);
+    for (_OBJECT* member : {a, b, late})
+        EXPECT_TRUE(scattersAround(member, first)) << member->sObjNr;
+
+    // The next order, given through the unit that joined last, retargets every member.
+    select({late});
+    ASSERT_EQ(ITIF_NewDestinationSelection(second, 1200, 700, kItifExecute), 0);
+    const std::array<int16_t, 3> next = groundTargetOf(a);
+    EXPECT_NE(next, first);
+    for (_OBJECT* member : {a, b, late}) {
+        EXPECT_EQ(groundTargetOf(member), next) << member->sObjNr;
+        EXPECT_TRUE(scattersAround(member, next)) << member->sObjNr;
+    }
+    setRandom(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "commands/tests/netmsgpeers.h"
 
 #include "commands/netmsg.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/protocol/netmsgsessioncheck.h"
 #include "commands/session/sessions.h"
 #include "zqgen_lib/diagnostics/exception.h"
@@ -315,7 +317,7 @@ TEST(NetMsgLayer, LeavingTheSessionClearsTheExecutionSyncAndTheQueue)
     layer.session().client = true;
     layer.setExecutionSync(true);
     ASSERT_TRUE(netmsgReceive(package(9, {0x14, 0x00}).data(), 10, -1));
-    ASSERT_TRUE(netmsgBeginImm(NETMSG_PING));
+    ASSERT_TRUE(netmsgWrite(netmsgLayer(), NetStream::Immediate, NetMsg<NETMSG_PING>{}));
     EXPECT_TRUE(css_isClient());
     css_quit();
     EXPECT_FALSE(layer.executionSync());

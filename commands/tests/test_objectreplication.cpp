@@ -6,6 +6,7 @@
 #include "behaviour/combat/energy.h"
 #include "behaviour/events/eventactions.h"
 #include "behaviour/state/mirroredsetters.h"
+#include "behaviour/weapons/groundtargets.h"
 
 #include "commands/protocol/netmsgdispatcher.h"
 #include "commands/protocol/netmsgrecords.h"
@@ -343,6 +344,13 @@ TEST_F(ReplicationTest, WeaponDataAbilitiesAimHeightAndGroundPoints)
     ASSERT_NE(a, nullptr);
     a->fSubX = 100.0f;
     a->fSubY = 200.0f;
+    // The ground target and line live in the squad's record, kept in the client's world.
+    const auto inClient = [&](std::array<int16_t, 3> (*read)(const _OBJECT*)) {
+        setObjectWorld(&clientWorld);
+        const std::array<int16_t, 3> values = read(a);
+        useHost();
+        return values;
+    };
 
     write(7, NetMsg<NETMSG_SETWEAPONDATA>{150, 180, 8});
     write(-1, NetMsg<NETMSG_SETABILITIES>{0x15});
@@ -359,10 +367,8 @@ TEST_F(ReplicationTest, WeaponDataAbilitiesAimHeightAndGroundPoints)
     EXPECT_FLOAT_EQ(waypointDirY(*a), 2.0f * CDirection32::dirY32(8));
     EXPECT_EQ(objectAbilities(*a), 0x15);
     EXPECT_EQ(aimHeightDifference(*a), 2.5f);
-    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundTargetX, a->sGroundTargetY, a->sGroundTargetRadius}),
-              (std::array<int16_t, 3>{300, 400, 64}));
-    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundLineX, a->sGroundLineY, a->sGroundLineValue}),
-              (std::array<int16_t, 3>{10, 20, 3}));
+    EXPECT_EQ(inClient(&groundTargetOf), (std::array<int16_t, 3>{300, 400, 64}));
+    EXPECT_EQ(inClient(&groundLineOf), (std::array<int16_t, 3>{10, 20, 3}));
 
     write(7, NetMsg<NETMSG_SETWEAPONDATA>{0, 0, 32});
     write(-1, NetMsg<NETMSG_SETAIMHEIGHTDIFFERENCE>{std::nanf("")});
@@ -374,10 +380,8 @@ TEST_F(ReplicationTest, WeaponDataAbilitiesAimHeightAndGroundPoints)
     EXPECT_EQ(a->sDriveDirection, 8);
     EXPECT_EQ(weaponTargetDX(*a), 50);
     EXPECT_EQ(aimHeightDifference(*a), 2.5f);
-    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundTargetX, a->sGroundTargetY, a->sGroundTargetRadius}),
-              (std::array<int16_t, 3>{300, 400, 64}));
-    EXPECT_EQ((std::array<int16_t, 3>{a->sGroundLineX, a->sGroundLineY, a->sGroundLineValue}),
-              (std::array<int16_t, 3>{10, 20, 3}));
+    EXPECT_EQ(inClient(&groundTargetOf), (std::array<int16_t, 3>{300, 400, 64}));
+    EXPECT_EQ(inClient(&groundLineOf), (std::array<int16_t, 3>{10, 20, 3}));
 }
 
 TEST_F(ReplicationTest, ClientReplaysThePathAndMovementOfAUnitThroughADoor)

@@ -1,6 +1,8 @@
 // Session roles, the player table, the hosted session record and the end of a session once the
 // package buffers are empty.
 #include "commands/netmsg.h"
+#include "commands/protocol/netmsgcodec.h"
+#include "commands/protocol/netmsgrecords.h"
 #include "commands/protocol/appsession.h"
 #include "commands/session/sessionannounce.h"
 #include "commands/session/sessioncontrol.h"
@@ -125,7 +127,7 @@ TEST_F(SessionControl, QuitOnEmptyDropsQueuedPackagesAndEndsOnceTheBuffersAreEmp
     ASSERT_TRUE(css_joinSession(0x7F000001, 2000));
     // A package far in the future would never run and kept the session open for ever.
     ASSERT_TRUE(netmsgReceive(test::package(1000000, {0x14, 0x00}).data(), 10, -1));
-    ASSERT_TRUE(netmsgBeginImm(NETMSG_PING));
+    ASSERT_TRUE(netmsgWrite(netmsgLayer(), NetStream::Immediate, NetMsg<NETMSG_PING>{}));
     css_set_quitOnEmptyPackageBuffer();
     EXPECT_TRUE(css_isQuitOnEmptyArmed());
     EXPECT_EQ(netmsgLayer().queueLength(), 0);

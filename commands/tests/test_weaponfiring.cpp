@@ -3,6 +3,7 @@
 // fire point with its hit roll, arc and events, and the host announces it as 53 or 54.
 #include "behaviour/developer/devvariables.h"
 #include "behaviour/events/events.h"
+#include "behaviour/weapons/groundtargets.h"
 #include "behaviour/weapons/weaponfigures.h"
 #include "behaviour/weapons/weapons.h"
 #include "commands/protocol/netmsgcodec.h"
@@ -12,7 +13,6 @@
 #include "objects/orders/cmdgroups.h"
 #include "objects/orders/targetlinks.h"
 #include "objects/records/objext.h"
-#include "objects/records/shotstate.h"
 #include "objects/records/typeprops.h"
 #include "objects/tests/objecttestworld.h"
 #include "objects/world/objectcreation.h"
@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -226,9 +228,7 @@ TEST_F(WeaponFiringTest, FireModesDecideWhetherTheStepFires)
         shooter->lObjAttribs2 |= kAttr2WeaponLoaded | kAttr2FireOnce;
         shooter->lObjAttribs3 |= kAttr3AimAtTarget;
         shooter->sAimDirection = int16_t(CDirection32::vectorToDir32u(200.0f, 0.0f));
-        shooter->sGroundTargetRadius = 30;
-        shooter->sGroundTargetX = 300;
-        shooter->sGroundTargetY = 100;
+        do_obj_setGroundTarget(30, shooter, 300, 100, true);
         const bool fired = do_obj_weaponStep(shooter);
         EXPECT_EQ(fired, c.fires) << "mode " << c.mode;
         if (c.mode == 4) {
@@ -255,18 +255,12 @@ TEST_F(WeaponFiringTest, TargetedFireCountsTheShotsThatLeftAndEachReloadResetsTh
     setLinkedObject(shooter, target);
     shooter->lObjAttribs3 |= kAttr3AimAtTarget;
     shooter->sAimDirection = int16_t(CDirection32::vectorToDir32u(200.0f, 0.0f));
-    const float offsets[4] = {1.5f, -2.0f, 3.0f, 0.25f};
-    const auto setOffsets = [&] {
-        for (int32_t i = 0; i < kShotOffsetCount; ++i)
-            setShotOffset(*shooter, i, offsets[i]);
+    const std::array<float, 4> offsets{1.5f, -2.0f, 3.0f, 0.25f};
+    const auto setOffsets = [&] { std::copy(offsets.begin(), offsets.end(), shooter->fShotOffsets); };
+    const auto offsetsAre = [&](const std::array<float, 4>& values) {
+        return std::equal(values.begin(), values.end(), shooter->fShotOffsets);
     };
-    const auto offsetsAre = [&](const float* values) {
-        for (int32_t i = 0; i < kShotOffsetCount; ++i)
-            if (shotOffset(*shooter, i) != values[i])
-                return false;
-        return true;
-    };
-    const float zero[4] = {};
+    const std::array<float, 4> zero{};
     setOffsets();
     std::vector<int32_t> shots;
     std::vector<int32_t> reloads;  // when the spread index stepped on
@@ -274,8 +268,8 @@ TEST_F(WeaponFiringTest, TargetedFireCountsTheShotsThatLeftAndEachReloadResetsTh
         advanceGameTime(40);
         const int16_t spread = shooter->sSpreadIndex;
         const bool fires = do_obj_weaponStep(shooter);
-        EXPECT_EQ(shotsFired(*shooter), int16_t(shots.size())) << "at " << t << ": every shot that left is counted";
-        EXPECT_FALSE(shotFiredByte(*shooter));
+        EXPECT_EQ(shooter->sShotsFired, int16_t(shots.size())) << "at " << t << ": every shot that left is counted";
+        EXPECT_EQ(shooter->cShotFired, 0);
         if (shooter->sSpreadIndex != spread) {
             reloads.push_back(t);
             EXPECT_EQ(shooter->sSpreadIndex, (spread + 23) % 100);
@@ -286,7 +280,7 @@ TEST_F(WeaponFiringTest, TargetedFireCountsTheShotsThatLeftAndEachReloadResetsTh
         }
         if (fires) {
             do_obj_fireShot(shooter);
-            EXPECT_TRUE(shotFiredByte(*shooter));
+            EXPECT_EQ(shooter->cShotFired, 1);
             shots.push_back(t);
         }
     }
@@ -298,8 +292,8 @@ TEST_F(WeaponFiringTest, TargetedFireCountsTheShotsThatLeftAndEachReloadResetsTh
     shooter->lObjAttribs3 |= kAttr3HoldFire;
     advanceGameTime(40);
     EXPECT_FALSE(do_obj_weaponStep(shooter));
-    EXPECT_EQ(shotsFired(*shooter), 5);
-    EXPECT_FALSE(shotFiredByte(*shooter));
+    EXPECT_EQ(shooter->sShotsFired, 5);
+    EXPECT_EQ(shooter->cShotFired, 0);
 }
 
 TEST_F(WeaponFiringTest, ANeutralTargetIsDroppedUnlessItIsTheOrderedOne)

@@ -618,7 +618,7 @@ TEST_F(WorkOrderTest, WeaponKindsDecideBetweenGroundTargetPreferredTargetAndNoth
         const _OBJEXT* ext = objExtOf(gunner);
         ASSERT_NE(ext, nullptr);
         EXPECT_EQ(getRefObject(ext->preferredTarget) == target, c.preferred);
-        EXPECT_EQ(gunner->sGroundTargetX == 400 && gunner->sGroundTargetY == 600, c.groundTarget);
+        EXPECT_EQ(ext->sGroundTargetX == 400 && ext->sGroundTargetY == 600, c.groundTarget);
         world().deleteAllObjects();
     }
 }

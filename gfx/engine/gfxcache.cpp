@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "gfx/engine/gfxengine.h"
+#include "gfx/engine/mintile.h"
 #include "gfx/sprites/puregfx.h"
 #include "gfx/sprites/puregfxstream.h"
-#include "map/tiles/mintile.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 
 namespace zq {

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "gfx/engine/gfxcache.h"
+#include "gfx/engine/mintile.h"
 #include "gfx/sprites/puregfx.h"
-#include "map/tiles/mintile.h"
 
 namespace zq {
 

@@ -4,8 +4,8 @@
 #include "gfx/engine/gfxengine.h"
 
 #include "gfx/engine/gfxcache.h"
+#include "gfx/engine/mintile.h"
 #include "gfx/engine/partycolors.h"
-#include "map/tiles/mintile.h"
 
 namespace zq {
 

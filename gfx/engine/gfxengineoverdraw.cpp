@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "gfx/engine/gfxlevelsource.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 #include "zqgen_lib/geometry/memrectbuffer.h"
 
 namespace zq {

@@ -7,9 +7,9 @@
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
 #include "gfx/engine/gfxlevelsource.h"
+#include "gfx/engine/mintile.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/gameengine/mapdisplay.h"
-#include "map/tiles/mintile.h"
 
 namespace zq {
 

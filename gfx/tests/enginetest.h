@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gfx/engine/gfxengine.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqgen_lib/diagnostics/message.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/zqgapi_bm.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/engine/gfxlevelsource.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 
 namespace zq::test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/sprites/puregfx.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/diagnostics/log.h"
 #include "zqgen_lib/diagnostics/message.h"

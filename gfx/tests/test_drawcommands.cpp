@@ -19,7 +19,7 @@
 #include "gfx/engine/partycolors.h"
 #include "gfx/sprites/puregfxsplitimg.h"
 #include "gfx/tests/enginetest.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 #include "platform/tests/tempfolder.h"
 
 namespace zq {

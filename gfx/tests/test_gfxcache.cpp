@@ -9,8 +9,8 @@
 
 #include "gfx/engine/gfxcache.h"
 #include "gfx/engine/gfxengine.h"
+#include "gfx/engine/mintile.h"
 #include "gfx/tests/spritetest.h"
-#include "map/tiles/mintile.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
 #include "zqgapi_lib/zqgapi_bm.h"

@@ -21,7 +21,7 @@
 #include "gfx/sprites/puregfxlist.h"
 #include "gfx/sprites/puregfxsplitimg.h"
 #include "gfx/tests/golden.h"
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 #include "platform/tests/tempfolder.h"
 
 namespace zq {

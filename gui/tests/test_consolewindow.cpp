@@ -8,7 +8,7 @@
 #include "gui/debugger/consolewindow.h"
 #include "gui/tests/fakepresentation.h"
 #include "platform/input/virtualkeys.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"
 #include "zqscript_lib/tests/scriptprogram.h"

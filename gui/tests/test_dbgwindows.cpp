@@ -12,7 +12,7 @@
 #include "gui/debugger/dbgthreadswindow.h"
 #include "gui/tests/fakepresentation.h"
 #include "platform/input/virtualkeys.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqscript_lib/script.h"
 #include "zqscript_lib/scriptdebugger.h"

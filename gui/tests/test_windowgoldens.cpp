@@ -25,7 +25,7 @@
 #include "gui/textwindows/dialogwindows.h"
 #include "gui/windows/wpbrimel.h"
 #include "platform/input/virtualkeys.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqgapi_lib/gapireport.h"
 #include "zqgapi_lib/glheadless.h"
 #include "zqgen_lib/resources/resptrlist.h"

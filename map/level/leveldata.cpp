@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "gfx/engine/mintile.h"
 #include "gfx/gameengine/mapdisplay.h"
 #include "map/fog/fowmap.h"
 #include "map/level/levelfile.h"
 #include "map/level/levelmap.h"
 #include "map/level/tileactiondata.h"
 #include "map/tilegroups/tilegroup.h"
-#include "map/tiles/mintile.h"
 #include "map/tiles/tile.h"
 #include "map/tiles/tiles.h"
 #include "objects/world/mainpool.h"

@@ -1,9 +1,9 @@
 // CLevelDrawSource: the level's ground read by the map drawing.
 #include "map/level/leveldrawsource.h"
 
+#include "gfx/engine/mintile.h"
 #include "map/level/leveldata.h"
 #include "map/level/levelmap.h"
-#include "map/tiles/mintile.h"
 
 namespace zq {
 

@@ -1,9 +1,9 @@
 // The minimap image: cell colours blended over the layers and converted to 1-5-5-5 pixels.
 #include "map/level/minimapimage.h"
 
+#include "gfx/engine/mintile.h"
 #include "map/level/leveldata.h"
 #include "map/level/levelmap.h"
-#include "map/tiles/mintile.h"
 #include "zqgen_lib/colour/argb.h"
 #include "zqgen_lib/colour/colortools.h"
 #include "zqgen_lib/geometry/memrectbuffer.h"

@@ -146,11 +146,13 @@ _OBJEXT readObjExt(ByteReader& r)
     _OBJEXT e{};
     r.bytes(e.gpeTable, sizeof e.gpeTable);
     for (int32_t* v : {&e.sq_iImpulseId, &e.sq_iBattleZoneId, &e.sq_iState, &e.sq_iPriority, &e.sq_iPurpose,
-                       &e.lDefensiveDelay, &e.lOffensiveDelay, &e.lWord108, &e.lWord112})
+                       &e.lDefensiveDelay, &e.lOffensiveDelay})
         *v = r.i32();
-    e.cByte116 = r.u8();
-    e.cByte117 = r.u8();
-    r.bytes(e.pad118, sizeof e.pad118);
+    e.sGroundTargetX = r.i16();
+    e.sGroundTargetY = r.i16();
+    e.lWord112 = r.i32();
+    e.sGroundTargetRadius = r.i16();
+    e.sGroundLineX = r.i16();
     e.sWord120 = r.i16();
     e.sPreferredTargetType = r.i16();
     e.lWord124 = r.i32();
@@ -159,10 +161,10 @@ _OBJEXT readObjExt(ByteReader& r)
     e.sFormationWidth = r.i16();
     e.microAiTicker = readTicker(r);
     e.sMemberCount = r.i16();
-    r.bytes(e.pad150, sizeof e.pad150);
+    e.sGroundLineY = r.i16();
     e.lWord152 = r.i32();
     e.sAngle = r.i16();
-    r.bytes(e.pad158, sizeof e.pad158);
+    e.sGroundLineValue = r.i16();
     e.lLastPosX = r.i32();
     e.lLastPosY = r.i32();
     e.lastMember = readRef(r);

@@ -242,11 +242,13 @@ void writeObjExt(ByteWriter& w, const _OBJEXT& e)
 {
     w.bytes(e.gpeTable, sizeof e.gpeTable);
     for (int32_t v : {e.sq_iImpulseId, e.sq_iBattleZoneId, e.sq_iState, e.sq_iPriority, e.sq_iPurpose,
-                      e.lDefensiveDelay, e.lOffensiveDelay, e.lWord108, e.lWord112})
+                      e.lDefensiveDelay, e.lOffensiveDelay})
         w.i32(v);
-    w.u8(e.cByte116);
-    w.u8(e.cByte117);
-    w.bytes(e.pad118, sizeof e.pad118);
+    w.i16(e.sGroundTargetX);
+    w.i16(e.sGroundTargetY);
+    w.i32(e.lWord112);
+    w.i16(e.sGroundTargetRadius);
+    w.i16(e.sGroundLineX);
     w.i16(e.sWord120);
     w.i16(e.sPreferredTargetType);
     w.i32(e.lWord124);
@@ -255,10 +257,10 @@ void writeObjExt(ByteWriter& w, const _OBJEXT& e)
     w.i16(e.sFormationWidth);
     writeTicker(w, e.microAiTicker);
     w.i16(e.sMemberCount);
-    w.bytes(e.pad150, sizeof e.pad150);
+    w.i16(e.sGroundLineY);
     w.i32(e.lWord152);
     w.i16(e.sAngle);
-    w.bytes(e.pad158, sizeof e.pad158);
+    w.i16(e.sGroundLineValue);
     w.i32(e.lLastPosX);
     w.i32(e.lLastPosY);
     writeRef(w, e.lastMember);

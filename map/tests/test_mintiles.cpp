@@ -8,7 +8,7 @@
 #include "map/tiles/mintileposlist.h"
 #include "map/tiles/mintiles.h"
 #include "map/tiles/tile.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 
 namespace zq {
 namespace {

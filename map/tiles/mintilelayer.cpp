@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 
 namespace zq {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 
 namespace zq {
 

@@ -1,7 +1,7 @@
 // _TILE: making an empty image tile.
 #include "map/tiles/tile.h"
 
-#include "map/tiles/mintile.h"
+#include "gfx/engine/mintile.h"
 
 namespace zq {
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace zq;
 using zq::test::initMovingObject;
@@ -308,4 +309,41 @@ TEST(DirectionTables, ChecksumIsPinned)
     mix(dirY32, 32);
     // A library update that moves one entry splits host and clients: it has to fail here first.
     EXPECT_EQ(hash, 0xf32394f805697fa7ull) << std::hex << hash;
+}
+
+// The prediction's step walks the speed-control and turn marks without a queue: every byte of the
+// record ends as the queue's application leaves it, with the speed control running (marks on and
+// between multiples of the periods, equal times of both kinds, no turn period, corners and the
+// arrival inside a span).
+TEST_F(MovementTest, MarkedSpanEndsAsTheQueueOfItsMarks)
+{
+    const struct {
+        int32_t clock, turnPeriod, span;
+        float speed, wanted;
+    } cases[] = {
+        {1000, 0, 500, 40.0f, 40.0f},   {1030, 50, 470, 0.0f, 60.0f}, {1000, 100, 500, 55.0f, 20.0f},
+        {999, 33, 500, 70.0f, 70.0f},   {1250, 7, 250, 10.0f, 90.0f}, {-130, 40, 500, 60.0f, 60.0f},
+        {1500, 250, 1000, 60.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        initMovingObject(object, 0, 0, {{200, 0}, {60, 30}, {40, 0}, {41, 1}});
+        object.lObjAttribs2 = 0;  // the speed control runs
+        object.sSinkLimit = 60;
+        object.sDriveTurnPeriod = int16_t(c.turnPeriod);
+        object.sDriveDirection = 20;
+        object.fSpeed = c.speed;
+        object.fWantedSpeed = c.wanted;
+        _OBJECT marked;
+        std::memcpy(static_cast<void*>(&marked), &object, sizeof(marked));
+        for (int32_t step = 0; step < 3; ++step) {
+            const int32_t clock = c.clock + step * c.span;
+            MovCmdBuffer<kWorkingMovCmdCapacity> queue;
+            insertPeriodicMovCmds(queue.queue(), clock, kSpeedControlPeriod, c.span, MOVCMD_SPEEDCONTROL);
+            insertPeriodicMovCmds(queue.queue(), clock, object.sDriveTurnPeriod, c.span, MOVCMD_CHANGEDRIVEDIRECTION);
+            applyMovCmds(object, queue.queue(), c.span, true, clock, params);
+            simulateMarkedSpan(marked, c.span, clock, params);
+            EXPECT_EQ(std::memcmp(&object, &marked, sizeof(marked)), 0) << c.clock << " " << c.turnPeriod << " " << step;
+        }
+        EXPECT_NE(object.fSubX, 0.0f) << c.clock;
+    }
 }

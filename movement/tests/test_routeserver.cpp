@@ -331,13 +331,24 @@ TEST_F(RouteServerTest, ReservedPointsExpireAndMarkOnlyTheirOwnersLines)
     server.setPathBuffer(points.data(), 2);
     server.queueStep2(a, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 48, 0);
     server.run(CRouteServer::kFlush);
-    // Speed 0 (no column 156): every point lives 10 s. 240 units at spacing 48: 5 points.
+    // Speed limit 0: every point lives 10 s. 240 units at spacing 48: 5 points.
     ASSERT_EQ(server.reservedPoints().size(), 5u);
     for (const _RESERVEDPOINT& p : server.reservedPoints()) {
         EXPECT_EQ(p.life, 10000);
         EXPECT_EQ(p.cellY, 10);
     }
     EXPECT_EQ(server.reservedPoints().front().cellX, 10);
+
+    // At the owner's speed limit of 96 units a second each point lives half a second longer than
+    // the one before it.
+    a.sSinkLimit = 96;
+    server.queueStep2(a, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 48, 0);
+    server.run(CRouteServer::kFlush);
+    std::vector<int32_t> lives;
+    for (const _RESERVEDPOINT& p : server.reservedPoints())
+        lives.push_back(p.life);
+    EXPECT_EQ(lives, (std::vector<int32_t>{10000, 10500, 11000, 11500, 12000}));
+    a.sSinkLimit = 0;
 
     // A spacing of 0 reserves nothing (and drops the owner's old points).
     server.queueStep2(a, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 0, 0);
@@ -360,7 +371,9 @@ TEST_F(RouteServerTest, ReservedLinesOfOthersRaiseTheBandOnly)
     _OBJECT& c = addObject(100, 100);
     // a reserves a line along row 12; c reserves a far line at row 40. Sorted by life they
     // interleave, and no line may join a point of a to one of c.
-    TypeTable().set(kUnitType, 98, {3}).set(kUnitType, 156, {100}).load();
+    TypeTable().set(kUnitType, 98, {3}).load();
+    a.sSinkLimit = 100;
+    c.sSinkLimit = 100;
     const std::vector<_curvepoint> pa{{480, 192, 0}, {96, 192, 0}};
     server.setPathBuffer(pa.data(), 2);
     server.queueStep2(a, kRouteDueNow, RA_CMD_IP_KEEPPATHASOBSTACLE, 48, 0);

@@ -79,6 +79,9 @@ inline float* fxVelocity(_OBJECT& e) { return e.fFlight; }
 inline float& fxScale(_OBJECT& e) { return e.fSpeed; }
 // Mesh offsets of mesh particles.
 inline float* fxMeshOffset(_OBJECT& e) { return e.fAim; }
+// Attached particles (which have no mesh offset): the offset (x, y, height) of the parent's turret
+// or weapon position that the particle was last placed by.
+inline float* particlePlacedOffset(_OBJECT& e) { return e.fAim; }
 
 // The attachment kinds of the modes 1-12: follow the parent (1-7, 10-12), the direction of travel
 // (8), the direction of speed (9); none for 0 and above 12.

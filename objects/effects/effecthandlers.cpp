@@ -1,6 +1,9 @@
 // The effect objects' handlers, their colours, floating texts and graphics handles.
 #include "objects/effects/effecthandlers.h"
 
+#include "behaviour/drawing/attachpoint.h"
+#include "behaviour/drawing/parttable.h"
+#include "behaviour/drawing/screengeometry.h"
 #include "gfx/draw/drawutils.h"
 #include "gfx/gameengine/gfxenginebrimel.h"
 #include "gfx/meshes/meshes.h"
@@ -8,6 +11,7 @@
 #include "objects/drawing/animcounter.h"
 #include "objects/drawing/objectanimation.h"
 #include "objects/effects/effectfields.h"
+#include "objects/records/objext.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -483,8 +487,53 @@ int32_t attachedAngle(const _OBJECT& parent, int32_t mode)
     }
 }
 
+// The offset of the parent's turret or weapon position that turns with the particle's direction:
+// the drive direction's part for modes 2, 4 and 11, the aim direction's for 3, 5 and 12 (11 and 12
+// rounded down to an even step, as the particle turns); none for other modes or a parent whose
+// part table has no part turned by that direction.
+AttachPoint placedOffsetFor(const _OBJECT& parent, int32_t mode)
+{
+    int32_t kind = -1;
+    int32_t direction = 0;
+    switch (mode) {
+    case 2:
+    case 4: kind = kDirectionDrive, direction = parent.sDriveDirection; break;
+    case 11: kind = kDirectionDrive, direction = parent.sDriveDirection & ~1; break;
+    case 3:
+    case 5: kind = kDirectionAim, direction = parent.sAimDirection; break;
+    case 12: kind = kDirectionAim, direction = parent.sAimDirection & ~1; break;
+    default: return {};
+    }
+    const int32_t channel = do_obj_findAttachChannel(&parent, kind);
+    return channel < 0 ? AttachPoint{} : do_obj_getAttachPoint(channel, direction, &parent);
+}
+
+// Mode 10: the point of the parent's command group (the group's last position), or the parent's
+// own map point outside a group.
+void groupPoint(const _OBJECT& parent, float& x, float& y)
+{
+    const _OBJEXT* ext = squadListOf(&parent) ? objExtOf(&parent) : nullptr;
+    x = ext ? float(ext->lLastPosX) : objectMapX(parent);
+    y = ext ? float(ext->lLastPosY) : objectMapY(parent);
+}
+
+// The particle goes with the position it was placed by as the parent turns: by the difference
+// between the offset of now and the one it was last placed by (the height part lifts it up the
+// screen, as the emitters place their effects).
+void followPlacedOffset(_OBJECT& e, const _OBJECT& parent, int32_t mode)
+{
+    const AttachPoint at = placedOffsetFor(parent, mode);
+    float* placed = particlePlacedOffset(e);
+    e.fSubX += at.x - placed[0];
+    e.fSubY += at.y - placed[1] - (at.z - placed[2]) / kHeightToScreen;
+    placed[0] = at.x;
+    placed[1] = at.y;
+    placed[2] = at.z;
+}
+
 // A particle that follows its parent moves by as much as the parent moved since it last looked
-// (x, y and height; modes 4 and 5 stay on the ground) and turns with it.
+// (x, y and height; modes 4 and 5 stay on the ground), or to its group's point in mode 10; it
+// turns with it and then goes with the turret or weapon position it was placed by.
 void followParent(_OBJECT& e, const _OBJECT& parent)
 {
     const int32_t mode = readRecordView<int16_t>(e, kParticleAttach);
@@ -492,8 +541,12 @@ void followParent(_OBJECT& e, const _OBJECT& parent)
         return;
     const float px = objectMapX(parent);
     const float py = objectMapY(parent);
-    e.fSubX += px - readRecordView<float>(e, kParticleParentX);
-    e.fSubY += py - readRecordView<float>(e, kParticleParentX + 4);
+    if (mode == 10) {
+        groupPoint(parent, e.fSubX, e.fSubY);
+    } else {
+        e.fSubX += px - readRecordView<float>(e, kParticleParentX);
+        e.fSubY += py - readRecordView<float>(e, kParticleParentX + 4);
+    }
     if (mode == 4 || mode == 5)
         e.fHeight = 0.0f;
     else
@@ -505,6 +558,7 @@ void followParent(_OBJECT& e, const _OBJECT& parent)
     const int32_t angle = attachedAngle(parent, mode);
     if (angle >= 0)
         setFxWord(e, kEffectRotation, int16_t(angle));
+    followPlacedOffset(e, parent, mode);
 }
 
 }  // namespace
@@ -533,6 +587,18 @@ void stepAttachedParticle(_OBJECT& e, int32_t ms)
     }
     if (e.fProgress >= 1.0f)
         e.bDeleted = 1;
+}
+
+void placeAttachedParticle(_OBJECT& e, const _OBJECT& parent)
+{
+    const int32_t mode = readRecordView<int16_t>(e, kParticleAttach);
+    if (mode == 10)
+        groupPoint(parent, e.fSubX, e.fSubY);
+    const AttachPoint at = placedOffsetFor(parent, mode);
+    float* placed = particlePlacedOffset(e);
+    placed[0] = at.x;
+    placed[1] = at.y;
+    placed[2] = at.z;
 }
 
 void runAttachedParticle(_OBJECT& e, const EffectFrame& frame)

@@ -37,6 +37,10 @@ void runMeshParticle(_OBJECT& e, const EffectFrame& frame);
 void runQuadParticle(_OBJECT& e, const EffectFrame& frame);
 void runAttachedParticle(_OBJECT& e, const EffectFrame& frame);
 void stepAttachedParticle(_OBJECT& e, int32_t ms);
+// A follower just attached to its parent: one of mode 10 goes to the parent's command group's
+// point; one turned by a direction whose part the parent has (a turret or weapon position) keeps
+// that position's offset for the direction of now, which the step moves it by as the parent turns.
+void placeAttachedParticle(_OBJECT& e, const _OBJECT& parent);
 
 // The handlers (bound by the effect layer and named in the save games' handler table).
 void drawRectEffect(_OBJECT* e);

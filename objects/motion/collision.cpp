@@ -1,9 +1,8 @@
 // Collision prediction by simulating record copies, and the intercept solver of aimed shots.
 #include "objects/motion/collision.h"
 
-#include "movement/movcmdqueue.h"
 #include "movement/movement.h"
-#include "objects/records/typeprops.h"
+#include "objects/records/typemotion.h"
 #include "zqgen_lib/geometry/formula.h"
 #include "zqgen_lib/time/gametime.h"
 
@@ -14,25 +13,11 @@ namespace zq {
 
 namespace {
 
-// The prediction's command queue: emptied before every simulated step and reused across calls
-// (predictions run on the main thread, one at a time).
-MovCmdBuffer<kWorkingMovCmdCapacity>& predictionQueue()
-{
-    static MovCmdBuffer<kWorkingMovCmdCapacity> queue;
-    return queue;
-}
-
 // One simulated step of a copy: speed reviews every 100 ms of game time and the drive-direction
 // steps of its turn period inside the step, then the movement with nothing sent.
 void simulateStep(_OBJECT& copy, const MotionParams& params, int32_t clock, int32_t length)
 {
-    MovCmdBuffer<kWorkingMovCmdCapacity>& buffer = predictionQueue();
-    buffer.count = 0;
-    const MovCmdQueue queue = buffer.queue();
-    insertPeriodicMovCmds(queue, clock, kSpeedControlPeriod, length, MOVCMD_SPEEDCONTROL);
-    if (copy.sDriveTurnPeriod > 0)
-        insertPeriodicMovCmds(queue, clock, copy.sDriveTurnPeriod, length, MOVCMD_CHANGEDRIVEDIRECTION);
-    applyMovCmds(copy, queue, length, true, clock, params);
+    simulateMarkedSpan(copy, length, clock, params);
 }
 
 bool isWithin(float a, float b, float tolerance)
@@ -55,7 +40,7 @@ CCollisionForecast::CCollisionForecast(const _OBJECT& object)
     _OBJECT a;
     std::memcpy(static_cast<void*>(&a), &object, sizeof(a));
     const MotionParams params = motionParamsOf(a);
-    m_radius = typeLong(a.sGroup, kColCollisionRadius);
+    m_radius = typeMotionValues(a.sGroup).collisionRadius;
     m_clock = getGameTime();
     int32_t clock = m_clock;
     int32_t length = firstStepLength(clock);
@@ -73,7 +58,7 @@ bool CCollisionForecast::willCollideWith(const _OBJECT& other) const
     _OBJECT b;
     std::memcpy(static_cast<void*>(&b), &other, sizeof(b));
     const MotionParams params = motionParamsOf(b);
-    const float reach = float(m_radius) + float(typeLong(b.sGroup, kColCollisionRadius));
+    const float reach = float(m_radius) + float(typeMotionValues(b.sGroup).collisionRadius);
     int32_t clock = m_clock;
     int32_t length = firstStepLength(clock);
     for (int32_t step = 0; step < kCollisionSteps; ++step) {

@@ -47,6 +47,11 @@ bool holdsPathChange(const _OBJECT& object, int32_t date)
     return moving && after(date, object.lLastProcessTime);
 }
 
+bool holdsChangeAfterMovement(const _OBJECT& object, int32_t date)
+{
+    return hasHeldPathSteps(object) || after(date, object.lLastProcessTime);
+}
+
 bool holdPathStep(_OBJECT& object, int32_t date, HeldPathStep step)
 {
     HeldPath* held = heldOf(object);
@@ -106,6 +111,9 @@ void applyPathStep(_OBJECT& object, const HeldPathStep& step)
         break;
     case HeldPathStep::Kind::Position:
         do_obj_setPathPosition(object, step.remaining, step.speed);
+        break;
+    case HeldPathStep::Kind::SpeedFactor:
+        object.fGpeSpeedFactor = step.speed;
         break;
     case HeldPathStep::Kind::Cut:
         if (!step.points.empty() && step.count > 0 && step.count <= object.sPathIndex)

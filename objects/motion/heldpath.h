@@ -2,7 +2,8 @@
 // A client's copy keeps the path changes the host made after its movement of a tick (a unit turned
 // aside, a new route for a unit on the way) until its own movement reaches the host's date: taken
 // at once, the copy would move that tick's travel again along the new path and run ahead of the
-// host's object from then on. The copy's movement takes them at their date (a movement command of
+// host's object from then on. So does a new speed factor, which the host's object takes after its
+// movement of the tick as well. The copy's movement takes them at their date (a movement command of
 // the copy marks it), in the order the host made them.
 
 #include "objects/records/object.h"
@@ -16,12 +17,12 @@ namespace zq {
 
 // One path message of the host.
 struct HeldPathStep {
-    enum class Kind : uint8_t { Clear, Points, Position, Cut };
+    enum class Kind : uint8_t { Clear, Points, Position, Cut, SpeedFactor };
     Kind kind = Kind::Clear;
     std::vector<_vector2D> points;  // Points: the received points; Cut: the new first point
     int32_t count = 0;              // Cut: the points dropped
     float remaining = 0.0f;         // Position: the length still to go
-    float speed = 0.0f;             // Position: the speed
+    float speed = 0.0f;             // Position: the speed; SpeedFactor: the factor
 };
 
 // The steps of one host date.
@@ -44,6 +45,9 @@ bool hasHeldPathSteps(const _OBJECT& object);
 // Whether a path message dated at the host's game time date waits: the copy moves and has not moved
 // to that date yet, or earlier steps wait (the order is kept).
 bool holdsPathChange(const _OBJECT& object, int32_t date);
+// Whether a change dated at the host's game time date waits: the copy's movement has not reached
+// that date yet (moving or not), or earlier steps wait.
+bool holdsChangeAfterMovement(const _OBJECT& object, int32_t date);
 // Keeps the step until the copy's movement reaches date; true when it starts a new date, for which
 // the caller queues the copy's movement command.
 bool holdPathStep(_OBJECT& object, int32_t date, HeldPathStep step);

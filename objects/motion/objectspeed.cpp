@@ -44,4 +44,10 @@ void setSpeedWanted(_OBJECT& object, int32_t time)
         reportWantedSpeed(object, time);
 }
 
+void mirrorWantedSpeed(const _OBJECT& object, int32_t time)
+{
+    if (objectMessages()->isHost())
+        reportWantedSpeed(object, time);
+}
+
 }  // namespace zq

@@ -13,4 +13,9 @@ namespace zq {
 // prediction) is reported in the immediate buffer (460: the speed's low byte and the time).
 void setSpeedWanted(_OBJECT& object, int32_t time);
 
+// On a host: tells the clients the object's wanted speed from the given time on (460), for a
+// change made outside the movement run (a unit yielding to another after its movement of the
+// tick), which a client's copy cannot make itself.
+void mirrorWantedSpeed(const _OBJECT& object, int32_t time);
+
 }  // namespace zq

@@ -14,6 +14,7 @@
 #include "objects/world/objectworld.h"
 #include "objects/world/sectors.h"
 #include "objects/orders/targetlinks.h"
+#include "objects/records/typemotion.h"
 #include "objects/records/typeprops.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/time/gametime.h"
@@ -43,7 +44,6 @@ constexpr uint16_t kSegmentMarkCut = 4;
 constexpr uint16_t kSegmentMarkDetour = 8;
 constexpr float kScreenYFactor = 1.176f;
 constexpr uint32_t kAttr2NoPathSpeedLimit = 1u << 24;
-constexpr int16_t kColSpeedProfile = 16;
 constexpr float kLookAhead = 512.0f;
 constexpr uint16_t kSegmentTight = 1;
 constexpr uint16_t kSegmentMedium = 2;
@@ -439,9 +439,10 @@ bool slowDownOnPath(const _OBJECT& object, const _vector2D* points, float x, flo
     if (index < 1 || !points)
         return false;
     const _PATHSEGMENT* segments = pathSegments(object);
-    const float maxSpeed = float(object.sMaxSpeed);
+    const float maxSpeed = float(object.sSinkLimit);
     bool decelerationRead = false;
     float deceleration = 0.0f;
+    TypeMotionValues profile;
     bool found = false;
     _vector2D at{};
     float running = distance({x, y}, points[index - 1]);
@@ -454,12 +455,13 @@ bool slowDownOnPath(const _OBJECT& object, const _vector2D* points, float x, flo
         if (!(mark & (kSegmentTight | kSegmentMedium)))
             continue;
         if (!decelerationRead) {
-            deceleration = typeFloat(object.sGroup, kColSpeedProfile, 1);
+            profile = typeMotionValues(object.sGroup);
+            deceleration = profile.speedProfile[1];
             decelerationRead = true;
         }
         if (deceleration <= 0.0f)
             continue;
-        const float percent = typeFloat(object.sGroup, kColSpeedProfile, (mark & kSegmentTight) ? 4 : 3);
+        const float percent = profile.speedProfile[(mark & kSegmentTight) ? 4 : 3];
         const float corner = maxSpeed * percent / 100.0f;
         // Uniform deceleration from the maximum speed down to the corner speed.
         const float braking = (maxSpeed + corner) * 0.5f * (maxSpeed - corner) / deceleration;
@@ -494,11 +496,12 @@ void do_obj_speedControl(_OBJECT& object, int32_t /*gameTime*/)
     const float dx = float(truncateToLong(points[0].x - object.fSubX));
     const float dy = float(truncateToLong(points[0].y - object.fSubY));
     const float toDestination = float(truncateToLong(length2D(dx, dy)));
-    const float maxSpeed = float(object.sMaxSpeed);
-    if (toDestination > typeFloat(object.sGroup, kColSpeedProfile, 2))
+    const float maxSpeed = float(object.sSinkLimit);
+    const TypeMotionValues values = typeMotionValues(object.sGroup);
+    if (toDestination > values.speedProfile[2])
         limit = std::min(limit, maxSpeed);
     else
-        limit = std::min(limit, typeFloat(object.sGroup, kColSpeedProfile, 0));
+        limit = std::min(limit, values.speedProfile[0]);
     if (maxSpeed > limit) {
         object.lObjAttribs3 |= kAttr3LimitA;
         object.fPathSpeedLimit = limit;

@@ -111,7 +111,7 @@ void finish(_OBJECT& object)
     const int32_t flags = modeFlags(object);
     if (object.sOperatingMode == 1) {
         if (hasCell(type, kColModeMaxSpeed))
-            object.sMaxSpeed = int16_t(typeLong(type, kColModeMaxSpeed));
+            object.sSinkLimit = int16_t(typeLong(type, kColModeMaxSpeed));
         if (hasCell(type, kColModeWeapon))
             do_obj_setCurrentWeapon(&object, int16_t(typeLong(type, kColModeWeapon)));
         if (hasCell(type, kColModeAimTurn))
@@ -126,7 +126,7 @@ void finish(_OBJECT& object)
         if (flags != 0 && !(flags & kModeFlagLock31) && object.hCurrentCmd != 0)
             markCmdListChanged(&object);
     } else {
-        object.sMaxSpeed = int16_t(getTypeCol2(type));
+        object.sSinkLimit = int16_t(getTypeCol2(type));
         do_obj_setCurrentWeapon(&object, int16_t(getTypeCol3(type)));
         do_obj_setChangeAimDirSpeed(&object, int16_t(getTypeCol6(type)));
         do_obj_setChangeDriveDirSpeed(&object, int16_t(getTypeCol5(type)));

@@ -13,11 +13,13 @@
 #include "objects/placed/opsobjects.h"
 #include "objects/queries/targetsearch.h"
 #include "objects/records/objext.h"
-#include "objects/records/shotstate.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectworld.h"
 #include "zqgen_lib/geometry/direction32.h"
 #include "zqgen_lib/geometry/saturate.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace zq {
 
@@ -206,7 +208,7 @@ void reloadWeaponStep(_OBJECT* object, int32_t elapsed)
     object->lObjAttribs2 |= kAttr2WeaponLoaded;
     do_event_fire(object, kEventWeaponLoaded, false);
     object->sSpreadIndex = int16_t((object->sSpreadIndex + kSpreadStep) % kSpreadRange);
-    clearShotOffsets(*object);
+    std::fill(std::begin(object->fShotOffsets), std::end(object->fShotOffsets), 0.0f);
 }
 
 _OBJECT* rememberedTarget(const _OBJECT* object)

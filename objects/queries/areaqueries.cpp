@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace zq {
 
@@ -25,9 +26,11 @@ bool isPartyActive(int32_t party)
 }
 
 // Calls fn(object) for every resolving entry of the cells that the box [x0, x1] x [y0, y1] covers,
-// row by row; fn answers whether it added the object.
-template <typename Fn>
-bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn&& fn)
+// row by row; fn answers whether it added the object. An entry that fails first(object) is passed
+// over before it is resolved: a query whose own test reads fewer of the record's fields than the
+// resolution tests it first (the records of the pool are always readable, a stale entry's too).
+template <typename Fn, typename First>
+bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn&& fn, First&& first)
 {
     if (!grid.built() || grid.columns() <= 0 || grid.rows() <= 0)
         return false;
@@ -50,12 +53,19 @@ bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int3
                 if (ref.sObjNr < 0 || ref.sObjNr >= kMainPoolSize)
                     continue;
                 _OBJECT* object = records + ref.sObjNr;
-                if (object->lUniqueId != -1 && object->lUniqueId == ref.lUniqueId && !object->bDeleted)
+                if (first(*object) && object->lUniqueId != -1 && object->lUniqueId == ref.lUniqueId &&
+                    !object->bDeleted)
                     added = fn(object) || added;
             }
         }
     }
     return added;
+}
+
+template <typename Fn>
+bool forEachInBox(const CSectors& grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Fn&& fn)
+{
+    return forEachInBox(grid, x0, y0, x1, y1, std::forward<Fn>(fn), [](const _OBJECT&) { return true; });
 }
 
 int32_t pointX(const _OBJECT& object)
@@ -96,11 +106,14 @@ bool radiusInGrid(const CSectors& grid, int32_t x, int32_t y, int32_t radius, _O
 {
     if (radius <= 0)
         return false;
-    return forEachInBox(grid, x - radius, y - radius, x + radius, y + radius, [&](_OBJECT* object) {
-        if (skipHidden && hiddenKey(*object))
-            return false;
-        return objectDistanceTo(*object, x, y) <= radius && keep(*object) && addToObjectPtrs(object, list);
-    });
+    return forEachInBox(
+        grid, x - radius, y - radius, x + radius, y + radius,
+        [&](_OBJECT* object) {
+            if (skipHidden && hiddenKey(*object))
+                return false;
+            return keep(*object) && addToObjectPtrs(object, list);
+        },
+        [&](const _OBJECT& object) { return objectWithin(object, x, y, radius); });
 }
 
 // The radius query over the active party grids (or those the filter names).
@@ -251,14 +264,17 @@ bool visitObjectsInRadius(int32_t x, int32_t y, int32_t radius, ObjectVisitor vi
     for (int32_t party = 0; party < kPartyCount; ++party) {
         if (!isPartyActive(party))
             continue;
-        forEachInBox(world.psectors[size_t(party)], x - radius, y - radius, x + radius, y + radius,
-                     [&](_OBJECT* object) {
-                         if (hiddenKey(*object) || objectDistanceTo(*object, x, y) > radius)
-                             return false;
-                         any = true;
-                         visit(context, object);
-                         return true;
-                     });
+        // The place decides for most entries of the cells: it is read before the entry resolves.
+        forEachInBox(
+            world.psectors[size_t(party)], x - radius, y - radius, x + radius, y + radius,
+            [&](_OBJECT* object) {
+                if (hiddenKey(*object))
+                    return false;
+                any = true;
+                visit(context, object);
+                return true;
+            },
+            [&](const _OBJECT& object) { return objectWithin(object, x, y, radius); });
     }
     return any;
 }

@@ -23,6 +23,24 @@ inline int32_t objectDistanceTo(const _OBJECT& object, int32_t x, int32_t y)
     return int16_t(int32_t(std::sqrt(double(dx) * dx + double(dy) * dy)));
 }
 int32_t objectDistanceToPacked(const _OBJECT& object, int32_t point);
+// Whether objectDistanceTo(object, x, y) <= radius, without the square root where the squared
+// distance decides it: below (radius + 1)^2 the root is at most radius, from there to 32768^2 it
+// is more (a whole square has an exact root); beyond, the distance's 16-bit truncation decides.
+inline bool objectWithin(const _OBJECT& object, int32_t x, int32_t y, int32_t radius)
+{
+    if (radius < 0 || radius >= 32767)
+        return objectDistanceTo(object, x, y) <= radius;
+    const int16_t dx = int16_t(truncateToLong(double(objectMapX(object))) - x);
+    const int16_t dy = int16_t(truncateToLong(double(objectMapY(object))) - y);
+    const int64_t squared = int64_t(dx) * dx + int64_t(dy) * dy;
+    const int64_t next = int64_t(radius) + 1;
+    if (squared < next * next)
+        return true;
+    if (squared < int64_t(32768) * 32768)
+        return false;
+    return objectDistanceTo(object, x, y) <= radius;
+}
+
 
 // Sort keys.
 uint32_t distanceSqToPoint(const _OBJECT* object, int32_t x, int32_t y);

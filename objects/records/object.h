@@ -96,7 +96,7 @@ struct _OBJECT {
     uint8_t pad40[2];
     int16_t sPendingCmdSteps;   // 42
     int16_t sWeaponType;        // 44
-    int16_t sMaxSpeed;          // 46
+    int16_t sSinkLimit;         // 46: speed limit: the motion's top speed, a falling shot's sink speed
     int16_t sOperatingMode;     // 48
     int16_t sResNetIndex;       // 50: -1 none
     int16_t sSightWord;         // 52
@@ -146,13 +146,7 @@ struct _OBJECT {
     int32_t lBuildGridTick;     // 240
     int16_t sRouteX;            // 244
     int16_t sRouteY;            // 246
-    int16_t sGroundTargetX;     // 248: the squad's ground target (kept on every member)
-    int16_t sGroundTargetY;     // 250
-    int16_t sGroundTargetRadius;// 252: 0 no ground target
-    int16_t sGroundLineX;       // 254: the squad's ground line
-    int16_t sGroundLineY;       // 256
-    int16_t sGroundLineValue;   // 258
-    uint8_t pad260[44];
+    uint8_t pad248[56];
     int32_t lPlacedTime;        // 304: game time (ms) of the allocation: when a building was placed
     int32_t lFadeDuration;      // 308
     int16_t sFadeWidth;         // 312
@@ -210,7 +204,10 @@ struct _OBJECT {
     uint8_t pad1088[48];
     int32_t lParticleEmitterRun[kParticleEmitters];   // 1136
     _ticker particleEmitterTimers[kParticleEmitters]; // 1156
-    uint8_t pad1216[20];
+    float fShotOffsets[4];      // 1216: each reload returns them to 0
+    int16_t sShotsFired;        // 1232: targeted fire counts the launched shots here
+    uint8_t cShotFired;         // 1234: set by a launched shot, counted and cleared by targeted fire
+    uint8_t pad1235[1];
     int16_t sDme;               // 1236: dme column, 0 none
     int16_t sDmeRow;            // 1238: 0 the own type
     _ticker dmeTicker;          // 1240
@@ -342,7 +339,7 @@ ZQ_AT(sHostObjNr, 2); ZQ_AT(sGroup, 4); ZQ_AT(sParty, 6); ZQ_AT(sCreatingParty, 
 ZQ_AT(sOpsId, 12); ZQ_AT(lLockedForThreadId, 16); ZQ_AT(lUniqueId, 20); ZQ_AT(wRandom, 24);
 ZQ_AT(sDisguiseParty, 26); ZQ_AT(lColor, 28);
 ZQ_AT(lSecondPhase, 32); ZQ_AT(sSquadSlotValue, 38); ZQ_AT(sPendingCmdSteps, 42); ZQ_AT(sWeaponType, 44);
-ZQ_AT(sMaxSpeed, 46); ZQ_AT(sOperatingMode, 48); ZQ_AT(sResNetIndex, 50); ZQ_AT(sSightWord, 52);
+ZQ_AT(sSinkLimit, 46); ZQ_AT(sOperatingMode, 48); ZQ_AT(sResNetIndex, 50); ZQ_AT(sSightWord, 52);
 ZQ_AT(sCreationType, 54); ZQ_AT(sAimTurnPeriod, 56); ZQ_AT(sDriveTurnPeriod, 58); ZQ_AT(sYieldTarget, 60);
 ZQ_AT(sAbilities, 62);
 ZQ_AT(lScreenRect, 64); ZQ_AT(lObjAttribs1, 80); ZQ_AT(lObjAttribs2, 84); ZQ_AT(lObjAttribs3, 88);
@@ -388,8 +385,8 @@ ZQ_AT(sFormationX, 1818); ZQ_AT(sFormationY, 1820); ZQ_AT(hSquad, 1824); ZQ_AT(h
 ZQ_AT(hCurrentCmd, 1832); ZQ_AT(sHeading, 1836); ZQ_AT(hObjExt, 1840); ZQ_AT(hBuildList, 1844);
 ZQ_AT(sMovCmdCount, 1848); ZQ_AT(sMovCmdCapacity, 1850); ZQ_AT(movCmds, 1852); ZQ_AT(targetObject, 1916);
 ZQ_AT(fAimHeightDifference, 176); ZQ_AT(sWeaponTargetDX, 420); ZQ_AT(sWeaponTargetDY, 422);
-ZQ_AT(sTargetType, 1924); ZQ_AT(sGroundTargetX, 248); ZQ_AT(sGroundTargetRadius, 252);
-ZQ_AT(sGroundLineX, 254); ZQ_AT(sGroundLineValue, 258); ZQ_AT(sHandlerWord, 450); ZQ_AT(fPushX, 1528); ZQ_AT(sSightRange, 1708);
+ZQ_AT(fShotOffsets, 1216); ZQ_AT(sShotsFired, 1232); ZQ_AT(cShotFired, 1234);
+ZQ_AT(sTargetType, 1924); ZQ_AT(sHandlerWord, 450); ZQ_AT(fPushX, 1528); ZQ_AT(sSightRange, 1708);
 #undef ZQ_AT
 
 // Typed views of the ranges that kinds of objects read differently (copies, not punning).

@@ -158,15 +158,15 @@ _OBJECT* findSquadMemberWithCol102(_OBJECT* object)
     return nullptr;
 }
 
-int16_t getSquadField46(const _OBJECT* object)
+int16_t getSquadSinkLimit(const _OBJECT* object)
 {
     if (!object)
         return 0;
     if (hasCol102(object) && squadBlockGetSize(object) >= 2) {
         if (const _OBJECT* plain = squadListFirstWithoutCol102(squadListOf(object)))
-            return plain->sMaxSpeed;
+            return plain->sSinkLimit;
     }
-    return object->sMaxSpeed;
+    return object->sSinkLimit;
 }
 
 _OBJECT* squadListFirst(const _OBJECTPTRS* list)

@@ -23,11 +23,11 @@ struct _OBJEXT {
     int32_t sq_iPurpose;        // 96
     int32_t lDefensiveDelay;    // 100: micro-AI delays (ms)
     int32_t lOffensiveDelay;    // 104
-    int32_t lWord108;           // 108
+    int16_t sGroundTargetX;     // 108: the group's ground target
+    int16_t sGroundTargetY;     // 110
     int32_t lWord112;           // 112
-    uint8_t cByte116;           // 116
-    uint8_t cByte117;           // 117
-    uint8_t pad118[2];
+    int16_t sGroundTargetRadius;// 116: 0 no ground target
+    int16_t sGroundLineX;       // 118: the group's ground line (x, y, third value)
     int16_t sWord120;           // 120: type of the last target the micro-AI moved against
     int16_t sPreferredTargetType; // 122
     int32_t lWord124;           // 124: opsid of the group's (micro-AI) target, -1 none
@@ -36,10 +36,10 @@ struct _OBJEXT {
     int16_t sFormationWidth;    // 134: units per rank of the squad's formation
     _ticker microAiTicker;      // 136
     int16_t sMemberCount;       // 148: -12 detached
-    uint8_t pad150[2];
+    int16_t sGroundLineY;       // 150
     int32_t lWord152;           // 152
     int16_t sAngle;             // 156
-    uint8_t pad158[2];
+    int16_t sGroundLineValue;   // 158
     int32_t lLastPosX;          // 160
     int32_t lLastPosY;          // 164
     _REFOBJ lastMember;         // 168
@@ -51,8 +51,10 @@ struct _OBJEXT {
 static_assert(std::is_standard_layout_v<_OBJEXT> && std::is_trivially_copyable_v<_OBJEXT>);
 static_assert(sizeof(_OBJEXT) == 192);
 static_assert(offsetof(_OBJEXT, sq_iImpulseId) == 80 && offsetof(_OBJEXT, sq_iPriority) == 92);
-static_assert(offsetof(_OBJEXT, sq_iPurpose) == 96 && offsetof(_OBJEXT, lWord108) == 108);
-static_assert(offsetof(_OBJEXT, lWord112) == 112 && offsetof(_OBJEXT, cByte116) == 116);
+static_assert(offsetof(_OBJEXT, sq_iPurpose) == 96 && offsetof(_OBJEXT, sGroundTargetX) == 108);
+static_assert(offsetof(_OBJEXT, lWord112) == 112 && offsetof(_OBJEXT, sGroundTargetRadius) == 116);
+static_assert(offsetof(_OBJEXT, sGroundLineX) == 118 && offsetof(_OBJEXT, sGroundLineY) == 150);
+static_assert(offsetof(_OBJEXT, sGroundLineValue) == 158);
 static_assert(offsetof(_OBJEXT, sWord120) == 120 && offsetof(_OBJEXT, sPreferredTargetType) == 122);
 static_assert(offsetof(_OBJEXT, lWord124) == 124 && offsetof(_OBJEXT, lFlags) == 128);
 static_assert(offsetof(_OBJEXT, sFormationKind) == 132 && offsetof(_OBJEXT, sMemberCount) == 148);
@@ -91,7 +93,7 @@ void freeObjExt(_OBJECT* object);
 int32_t squadBlockGetSize(const _OBJECT* object);
 _OBJECT* getSquadMember(_OBJECT* object, int32_t n);
 _OBJECT* findSquadMemberWithCol102(_OBJECT* object);
-int16_t getSquadField46(const _OBJECT* object);
+int16_t getSquadSinkLimit(const _OBJECT* object);
 
 // List queries.
 _OBJECT* squadListFirst(const _OBJECTPTRS* list);

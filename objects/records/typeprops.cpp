@@ -3,6 +3,7 @@
 
 #include "behaviour/handlers/defaulthandlers.h"
 #include "objects/placed/tileobjects.h"
+#include "objects/records/typemotion.h"
 #include "zqgen_lib/geometry/saturate.h"
 #include "zqgen_lib/itemdb/handlertable.h"
 #include "zqgen_lib/itemdb/idbhelpers.h"
@@ -52,6 +53,33 @@ float typeFloat(int32_t type, int32_t column, int32_t n)
         return 0.0f;
     return g_itemDb.getFloat(int16_t(type), int16_t(column), int16_t(n));
 }
+
+namespace typemotion_detail {
+
+Cache g_cache;
+
+TypeMotionValues readRow(int32_t type)
+{
+    if (g_cache.changes != itemDbChangeCount()) {
+        g_cache.changes = itemDbChangeCount();
+        g_cache.rows.assign(g_itemDb.items.size(), TypeMotionValues{});
+    }
+    // Rows the database does not hold read as 0, like typeFloat/typeLong.
+    if (type < 0 || size_t(type) >= g_cache.rows.size())
+        return {};
+    TypeMotionValues& v = g_cache.rows[size_t(type)];
+    if (!v.known) {
+        for (int32_t n = 0; n < 5; ++n)
+            v.speedProfile[n] = typeFloat(type, 16, n);
+        v.deceleration = typeFloat(type, 14, 0);
+        v.collisionRadius = typeLong(type, 24, 0);
+        v.avoidRadius = typeLong(type, 25, 0);
+        v.known = true;
+    }
+    return v;
+}
+
+}  // namespace typemotion_detail
 
 bool typeHas(int32_t type, int32_t column)
 {

@@ -55,33 +55,14 @@ public:
     void load() const
     {
         CItemDbWriter writer;
-        int16_t columns = 1;
-        for (const auto& [row, cells] : m_rows)
-            for (const auto& [column, cell] : cells)
-                columns = std::max<int16_t>(columns, int16_t(column + 1));
-        writer.propertyNames.assign(size_t(columns), "");
-        const int16_t empty = writer.addClass({});
-        const int16_t rows = m_rows.empty() ? 0 : int16_t(m_rows.rbegin()->first + 1);
-        for (int16_t row = 0; row < rows; ++row) {
-            const auto found = m_rows.find(row);
-            if (found == m_rows.end()) {
-                writer.addItem("", empty, {});
-                continue;
-            }
-            std::vector<int16_t> properties;
-            std::vector<CIdbWriterCell> cells;
-            for (const auto& [column, cell] : found->second) {
-                properties.push_back(column);
-                cells.push_back(cell);
-            }
-            writer.addItem("T" + std::to_string(row), writer.addClass(properties), std::move(cells));
-        }
+        writer.propertyNames.assign(1, "");
+        writer.addRows(m_rows);
         const std::vector<uint8_t> bytes = writer.build();
         ASSERT_TRUE(g_itemDb.readBytes(bytes.data(), bytes.size()));
     }
 
 private:
-    std::map<int16_t, std::map<int16_t, CIdbWriterCell>> m_rows;
+    CItemDbWriter::Rows m_rows;
 };
 
 class ObjectWorldTest : public ::testing::Test {

@@ -77,7 +77,7 @@ protected:
         setObjectPath(*o, {{toX, toY}});
         do_obj_popPathPoint(*o, false);
         o->lObjAttribs2 |= kNoPathSpeedLimit;
-        o->sMaxSpeed = int16_t(speed);
+        o->sSinkLimit = int16_t(speed);
         o->fSpeed = speed;
         o->fWantedSpeed = speed;
     }
@@ -164,7 +164,7 @@ TEST_F(CollisionTest, OnAnOddClockTheFirstStepEndsOnTheNextMultipleOf500)
         _OBJECT* a = place(kThin, 0.0f, 0.0f);
         setObjectPath(*a, {{3000.0f, 0.0f}});
         do_obj_popPathPoint(*a, false);
-        a->sMaxSpeed = 100;
+        a->sSinkLimit = 100;
         a->fSpeed = 0.0f;
         a->fWantedSpeed = 0.0f;
         _OBJECT* b = place(kThin, c.crossingX, -266.0f);
@@ -188,12 +188,12 @@ TEST_F(CollisionTest, APredictionLeavesTheWorldAsItWas)
     _OBJECT* a = place(kWide, 100.0f, 100.0f);
     setObjectPath(*a, {{160.0f, 100.0f}, {130.0f, 100.0f}});
     do_obj_popPathPoint(*a, false);
-    a->sMaxSpeed = 100;
+    a->sSinkLimit = 100;
     a->sDriveTurnPeriod = 40;
     _OBJECT* b = place(kWide, 400.0f, 100.0f);
     setObjectPath(*b, {{100.0f, 400.0f}, {150.0f, 100.0f}});
     do_obj_popPathPoint(*b, false);
-    b->sMaxSpeed = 150;
+    b->sSinkLimit = 150;
     b->fSpeed = 150.0f;
     b->fWantedSpeed = 150.0f;
     b->sDriveTurnPeriod = 30;

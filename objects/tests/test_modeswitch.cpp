@@ -58,7 +58,7 @@ protected:
     {
         _OBJECT* unit = create(kDeployer, 1, x, 400);
         unit->sWeaponType = kGunMode0;
-        unit->sMaxSpeed = 90;
+        unit->sSinkLimit = 90;
         return unit;
     }
     // One tick of the switch for each object, in order.
@@ -297,7 +297,7 @@ TEST_F(ModeSwitchTest, TheModesColumnsSwapInAndBackAndClientsHearTheMode)
     firedEvents().clear();
     switchFully(unit);
     EXPECT_EQ(unit->sOperatingMode, 1);
-    EXPECT_EQ(unit->sMaxSpeed, 0);
+    EXPECT_EQ(unit->sSinkLimit, 0);
     EXPECT_EQ(unit->sWeaponType, kGunMode1);
     EXPECT_EQ(unit->sDriveTurnPeriod, 30);
     EXPECT_EQ(unit->sAimTurnPeriod, 20);
@@ -313,7 +313,7 @@ TEST_F(ModeSwitchTest, TheModesColumnsSwapInAndBackAndClientsHearTheMode)
     layer.reset(NetStream::Scheduled);
     switchFully(unit);
     EXPECT_EQ(unit->sOperatingMode, 0);
-    EXPECT_EQ(unit->sMaxSpeed, 90);
+    EXPECT_EQ(unit->sSinkLimit, 90);
     EXPECT_EQ(unit->sWeaponType, kGunMode0);
     EXPECT_EQ(unit->sDriveTurnPeriod, 60);
     EXPECT_EQ(unit->sAimTurnPeriod, 40);

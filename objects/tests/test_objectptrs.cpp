@@ -372,3 +372,25 @@ TEST(ObjectPtrs, CentreCellAndTypeFilters)
 }
 
 }  // namespace
+
+// The radius test without the root answers as the distance does: on and around whole roots, at
+// fractions, and where the 16-bit truncations wrap.
+TEST(ObjectWithinTest, AnswersAsTheDistance)
+{
+    _OBJECT object{};
+    const struct {
+        float x, y;
+    } places[] = {{0.0f, 0.0f},     {3.0f, 4.0f},        {3.9f, 4.9f},     {-3.5f, 4.0f},   {60.0f, 11.0f},
+                  {60.0f, 12.0f},   {100.0f, 0.5f},      {32000.0f, 0.0f}, {-32768.0f, 1.0f}, {40000.0f, 30000.0f},
+                  {30000.0f, 30000.0f}, {23170.0f, 23170.0f}, {65535.0f, 2.0f}};
+    for (const auto& place : places) {
+        object.fSubX = place.x;
+        object.fSubY = place.y;
+        for (const int32_t radius : {-1, 0, 4, 5, 6, 61, 100, 32766, 32767, 40000}) {
+            EXPECT_EQ(objectWithin(object, 0, 0, radius), objectDistanceTo(object, 0, 0) <= radius)
+                << place.x << " " << place.y << " " << radius;
+            EXPECT_EQ(objectWithin(object, 7, -9, radius), objectDistanceTo(object, 7, -9) <= radius)
+                << place.x << " " << place.y << " " << radius;
+        }
+    }
+}

@@ -55,7 +55,7 @@ TEST_F(AllocTest, MainAllocationFillsTheRecordAndItsLists)
     EXPECT_EQ(a->lUniqueId, 66000);
     EXPECT_EQ(a->sParty, 2);
     EXPECT_EQ(a->sGroup, kUnit);
-    EXPECT_EQ(a->sMaxSpeed, 120);
+    EXPECT_EQ(a->sSinkLimit, 120);
     EXPECT_EQ(a->sLockParty, -1);
     EXPECT_EQ(a->sWord134, -1);
     EXPECT_EQ(a->sAnimFrames[5], -1);
@@ -80,7 +80,7 @@ TEST_F(AllocTest, LightRecordsKeepPartyZeroAndPool2RecordsGetNoId)
     _OBJECT* effect = alloc(3, kEffect);
     EXPECT_EQ(effect->sParty, 0);
     EXPECT_EQ(effect->sLockParty, 0);
-    EXPECT_EQ(effect->sMaxSpeed, 0);
+    EXPECT_EQ(effect->sSinkLimit, 0);
     EXPECT_FALSE(isInObjectPtrs(&world().partyList, effect));
 
     _OBJECT* shortLived = world().allocObject(2, kUnit, 0, 0, 0, 0, &world().pool2Used, &world().pool2Free);

@@ -122,8 +122,8 @@ TEST_F(ObjExtTest, SquadQueriesTreatAnObjectWithoutGroupAsItsOwnSquad)
     EXPECT_EQ(findSquadMemberWithCol102(b), nullptr);  // flag bit 0 not set
     getObjExt(b)->lFlags |= kObjExtHasCol102Member;
     EXPECT_EQ(findSquadMemberWithCol102(b), medic);
-    EXPECT_EQ(getSquadField46(medic), b->sMaxSpeed);
-    EXPECT_EQ(getSquadField46(b), b->sMaxSpeed);
+    EXPECT_EQ(getSquadSinkLimit(medic), b->sSinkLimit);
+    EXPECT_EQ(getSquadSinkLimit(b), b->sSinkLimit);
     EXPECT_EQ(squadListFirstWithoutCol102(squadListOf(medic)), b);
     b->lObjAttribs3 |= kAttr3Inactive;
     EXPECT_EQ(squadListFirstActive(squadListOf(b)), medic);

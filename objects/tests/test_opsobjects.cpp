@@ -6,7 +6,7 @@
 #include "objects/world/objectcreation.h"
 #include "objects/world/objectworld.h"
 #include "objecttestworld.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqgen_lib/itemdb/idstring.h"
 
 #include <gtest/gtest.h>

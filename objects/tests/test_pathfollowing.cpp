@@ -363,7 +363,7 @@ TEST_F(SpeedControlTest, PathSpeedLimitByCornersAndTheDestination)
             .setFloats(kUnitType, 14, {10.0f})
             .setFloats(kUnitType, 16, {5.0f, c.deceleration, 50.0f, 50.0f, 25.0f})
             .load();
-        unit->sMaxSpeed = 40;
+        unit->sSinkLimit = 40;
         unit->fSubX = 0.0f;
         unit->fSubY = 0.0f;
         unit->fWantedSpeed = 0.0f;
@@ -397,7 +397,7 @@ TEST_F(SpeedControlTest, TheCornerOfASelectedObjectIsMarkedWhileThePathOverlayIs
         log.clear();
         g_devVars.pathOverlay = c.overlay;
         unit->bSelected = c.selected;
-        unit->sMaxSpeed = 40;
+        unit->sSinkLimit = 40;
         unit->fSubX = 0.0f;
         unit->fSubY = 0.0f;
         setObjectPath(*unit, {{1000, 0}, {60, 0}, {20, 0}});

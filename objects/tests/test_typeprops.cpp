@@ -2,6 +2,7 @@
 // and the handler binding by class.
 #include "behaviour/handlers/defaulthandlers.h"
 #include "objects/placed/tileobjects.h"
+#include "objects/records/typemotion.h"
 #include "objects/records/typeprops.h"
 #include "objects/world/objectcreation.h"
 #include "objecttestworld.h"
@@ -113,3 +114,36 @@ TEST_F(TypePropsTest, ReloadTimeShortenedWhileTheEffectHolds)
 }
 
 }  // namespace
+
+// The motion values answer what the plain reads answer, for present and missing rows, and a type's
+// values are read again once the database changed.
+TEST(TypeMotionValuesTest, AnswerThePlainReadsAndFollowTheDatabase)
+{
+    const auto expectPlain = [](int32_t row) {
+        const TypeMotionValues v = typeMotionValues(row);
+        for (int32_t n = 0; n < 5; ++n)
+            EXPECT_EQ(v.speedProfile[n], typeFloat(row, 16, n)) << row << " " << n;
+        EXPECT_EQ(v.deceleration, typeFloat(row, 14)) << row;
+        EXPECT_EQ(v.collisionRadius, typeLong(row, 24)) << row;
+        EXPECT_EQ(v.avoidRadius, typeLong(row, 25)) << row;
+    };
+    TypeTable()
+        .setFloats(2, 16, {20.0f, 200.0f, 24.0f, 50.0f, 30.0f})
+        .setFloat(2, 14, 300.0f)
+        .set(2, 24, {12})
+        .set(2, 25, {30})
+        .set(3, 24, {7})
+        .load();
+    for (int32_t row : {2, 3, 1, 0, 4, 9000, -1, 32768})
+        expectPlain(row);
+    EXPECT_EQ(typeMotionValues(2).speedProfile[1], 200.0f);
+    EXPECT_EQ(typeMotionValues(3).collisionRadius, 7);
+    TypeTable().set(2, 24, {40}).setFloats(2, 16, {5.0f, 6.0f}).load();
+    for (int32_t row : {2, 3})
+        expectPlain(row);
+    EXPECT_EQ(typeMotionValues(2).collisionRadius, 40);
+    EXPECT_EQ(typeMotionValues(3).collisionRadius, 0);
+    g_itemDb.clear();
+    expectPlain(2);
+    EXPECT_EQ(typeMotionValues(2).collisionRadius, 0);
+}

@@ -247,7 +247,7 @@ _OBJECT* CObjectWorld::allocObject(int16_t party, int16_t type, int16_t x, int16
         object->mainAnim.sMode = 4;
         object->sParty = party;
         object->sLockParty = -1;
-        object->sMaxSpeed = int16_t(std::clamp<int32_t>(getTypeCol2(type), INT16_MIN, INT16_MAX));
+        object->sSinkLimit = int16_t(std::clamp<int32_t>(getTypeCol2(type), INT16_MIN, INT16_MAX));
     }
     return object;
 }

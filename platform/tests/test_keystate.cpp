@@ -1,4 +1,4 @@
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/msgbox/headlessmsgbox.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "platform/window/toolwindow.h"
 
+#include "platform/window/builtinglyphs.h"
+
 #include <gtest/gtest.h>
 
 using namespace zq::platform;
@@ -159,6 +161,80 @@ TEST(ToolWindow, AProgressItemDrawsItsBarOnTheFace)
 #ifdef __SANITIZE_ADDRESS__
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
+}
+
+// The ink pixels of the face's first line of text, counted over the line's whole width.
+int32_t inkInFirstLine(WindowHandle w, int32_t width)
+{
+    const ItemRect line = textItemLine(0);
+    int32_t ink = 0;
+    for (int32_t y = line.y; y < line.y + line.height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            ink += toolWindowPixel(w, x, y).value_or(kToolWindowFace) == kToolWindowText ? 1 : 0;
+    return ink;
+}
+
+int32_t glyphInk(const std::string& text)
+{
+    int32_t ink = 0;
+    for (const char c : text)
+        if (const GlyphBits* glyph = findBuiltinGlyph(uint8_t(c)))
+            for (const uint8_t column : glyph->columns)
+                ink += __builtin_popcount(column);
+    return ink;
+}
+
+// A static item's text on the face: drawn in the built-in glyphs at the top, replaced (not drawn
+// over) by the next text, cut at the right edge, kept when the bar moves, and drawn by the window's
+// own thread only.
+TEST(ToolWindow, AStaticItemShowsItsTextOnTheFace)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!acquireToolWindowDisplay())
+        GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
+    ASSERT_TRUE(registerWindowClass("status", procedure, 0));
+    // 8 pixels of margin on either side leave room for 30 glyphs of 6 pixels.
+    const int32_t width = 196;
+    const int32_t height = 60;
+    const WindowHandle w = createToolWindow("Update", "status", 0, 0, width, height, true);
+    ASSERT_NE(w, 0u);
+    EXPECT_FALSE(dialogItemText(w, 1101).has_value());
+
+    const ItemRect line = textItemLine(0);
+    // The first column of "L" is a full stroke from the top of the line down.
+    setDialogItemText(w, 1101, "L");
+    EXPECT_EQ(dialogItemText(w, 1101).value_or(""), "L");
+    EXPECT_EQ(toolWindowPixel(w, line.x, line.y), kToolWindowText);
+    EXPECT_EQ(toolWindowPixel(w, line.x - 1, line.y), kToolWindowFace);
+
+    struct Case {
+        std::string text;
+        int32_t expected;
+    };
+    // 40 "M" need 240 pixels: only the 30 before the right margin are drawn.
+    const Case cases[] = {
+        {"Updating feeds...", glyphInk("Updating feeds...")},
+        {"0 / 1024 KB", glyphInk("0 / 1024 KB")},
+        {"", 0},
+        {std::string(40, 'M'), glyphInk(std::string(30, 'M'))},
+    };
+    for (const Case& c : cases) {
+        setDialogItemText(w, 1101, c.text);
+        EXPECT_EQ(inkInFirstLine(w, width), c.expected) << c.text;
+    }
+
+    setDialogItemText(w, 1101, "512 / 1024 KB");
+    sendDialogItemMessage(w, 1102, kMsgProgressSetPos, 100, 0);
+    const ItemRect frame = progressItemFrame(width, height);
+    EXPECT_EQ(toolWindowPixel(w, frame.x + frame.width / 2, frame.y + frame.height / 2), kProgressBar);
+    EXPECT_EQ(inkInFirstLine(w, width), glyphInk("512 / 1024 KB")) << "the bar keeps the text";
+
+    std::thread([&] { setDialogItemText(w, 1101, ""); }).join();
+    EXPECT_EQ(dialogItemText(w, 1101).value_or("?"), "");
+    EXPECT_EQ(inkInFirstLine(w, width), glyphInk("512 / 1024 KB")) << "another thread does not draw";
+
+    destroyToolWindow(w);
+    releaseToolWindowDisplay();
 }
 
 }  // namespace

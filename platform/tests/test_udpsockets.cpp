@@ -1,5 +1,5 @@
-#include "platform/network/faultyudpsockets.h"
 #include "platform/network/netinfo.h"
+#include "platform/testsupport/faultyudpsockets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // dialog-message filters.
 #include "platform/window/toolwindow.h"
 
+#include "platform/window/builtinglyphs.h"
 #include "platform/window/displayconnection.h"
 
 #include <SDL.h>
@@ -30,6 +31,9 @@ struct ToolWindow {
     SDL_Window* sdlWindow = nullptr;
     std::thread::id owner;  // the thread that made it; only it reads the display's events
     std::map<int32_t, int32_t> itemPositions;
+    std::map<int32_t, std::string> itemTexts;
+    // The position of the progress item last set; the face shows it as the bar.
+    std::optional<int32_t> barPercent;
     DialogMessageFilter filter;
 };
 
@@ -228,26 +232,46 @@ SDL_Surface* plainWindowSurface(SDL_Window* window)
     return surface;
 }
 
-// The window's face on the display: a grey area with the progress item as a bar across the bottom
-// (a position below 0 hides it).
-void drawFace(SDL_Window* window, std::optional<int32_t> percent)
+Uint32 mapColour(const SDL_Surface* surface, uint32_t colour)
 {
-    SDL_Surface* surface = plainWindowSurface(window);
+    return SDL_MapRGB(surface->format, Uint8(colour >> 16), Uint8((colour >> 8) & 0xFF), Uint8(colour & 0xFF));
+}
+
+// The window's face on the display: a grey area with the texts of the static items from the top
+// and the progress item as a bar across the bottom (a position below 0 hides it).
+void drawFace(const ToolWindow& window)
+{
+    SDL_Surface* surface = plainWindowSurface(window.sdlWindow);
     if (!surface)
         return;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kToolWindowFace >> 16, (kToolWindowFace >> 8) & 0xFF,
-                                              kToolWindowFace & 0xFF));
+    SDL_FillRect(surface, nullptr, mapColour(surface, kToolWindowFace));
+    const Uint32 ink = mapColour(surface, kToolWindowText);
+    int32_t line = 0;
+    for (const auto& [item, text] : window.itemTexts) {
+        const ItemRect place = textItemLine(line++);
+        forEachTextPixel(text, place.x, place.y, [&](int32_t x, int32_t y) {
+            if (x < surface->w - place.x && y < surface->h) {
+                SDL_Rect dot{x, y, 1, 1};
+                SDL_FillRect(surface, &dot, ink);
+            }
+        });
+    }
+    const std::optional<int32_t> percent = window.barPercent;
     if (percent && *percent >= 0) {
         const ItemRect place = progressItemFrame(surface->w, surface->h);
         const SDL_Rect frame{place.x, place.y, place.width, place.height};
-        SDL_FillRect(surface, &frame,
-                     SDL_MapRGB(surface->format, kProgressFrame >> 16, (kProgressFrame >> 8) & 0xFF, kProgressFrame & 0xFF));
+        SDL_FillRect(surface, &frame, mapColour(surface, kProgressFrame));
         const SDL_Rect bar{frame.x + 1, frame.y + 1, std::max(0, frame.w - 2) * std::min(*percent, 100) / 100,
                            frame.h - 2};
-        SDL_FillRect(surface, &bar,
-                     SDL_MapRGB(surface->format, kProgressBar >> 16, (kProgressBar >> 8) & 0xFF, kProgressBar & 0xFF));
+        SDL_FillRect(surface, &bar, mapColour(surface, kProgressBar));
     }
-    SDL_UpdateWindowSurface(window);
+    SDL_UpdateWindowSurface(window.sdlWindow);
+}
+
+// Whether this thread may draw on the window now.
+bool drawsHere(const ToolWindow& window)
+{
+    return window.sdlWindow && window.owner == std::this_thread::get_id() && !displayConnectionLost();
 }
 
 }  // namespace
@@ -259,6 +283,13 @@ ItemRect progressItemFrame(int32_t width, int32_t height)
     return ItemRect{margin, height - margin - barHeight, std::max(0, width - 2 * margin), barHeight};
 }
 
+ItemRect textItemLine(int32_t line)
+{
+    const int32_t margin = 8;
+    const int32_t lineHeight = kGlyphRows + 4;
+    return ItemRect{margin, margin + line * lineHeight, 0, lineHeight};
+}
+
 void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, uint64_t wParam, int64_t)
 {
     Registry& r = registry();
@@ -268,10 +299,36 @@ void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, 
         return;
     if (message == kMsgProgressSetPos) {
         w->itemPositions[item] = int32_t(wParam);
+        w->barPercent = int32_t(wParam);
         // Only the thread that made the window draws on it.
-        if (w->sdlWindow && w->owner == std::this_thread::get_id() && !displayConnectionLost())
-            drawFace(w->sdlWindow, int32_t(wParam));
+        if (drawsHere(*w))
+            drawFace(*w);
     }
+}
+
+void setDialogItemText(WindowHandle dialog, int32_t item, const std::string& text)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto w = findWindow(dialog);
+    if (!w)
+        return;
+    w->itemTexts[item] = text;
+    if (drawsHere(*w))
+        drawFace(*w);
+}
+
+std::optional<std::string> dialogItemText(WindowHandle dialog, int32_t item)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto w = findWindow(dialog);
+    if (!w)
+        return std::nullopt;
+    const auto it = w->itemTexts.find(item);
+    if (it == w->itemTexts.end())
+        return std::nullopt;
+    return it->second;
 }
 
 std::optional<uint32_t> toolWindowPixel(WindowHandle window, int32_t x, int32_t y)

@@ -52,11 +52,18 @@ void pumpWindowMessages(WindowHandle window);
 // the display, when the window's own thread sends it, a progress item shows as a bar across the
 // bottom of the window's grey face (a position below 0 hides it).
 void sendDialogItemMessage(WindowHandle dialog, int32_t item, uint32_t message, uint64_t wParam, int64_t lParam);
+// Sets the text of a static item (control id); on the display, when the window's own thread sets
+// it, the face shows the texts of its items in the built-in pixel glyphs, one line each from the
+// top in the order of the ids, cut at the window's right edge.
+void setDialogItemText(WindowHandle dialog, int32_t item, const std::string& text);
+// The text an item was last set to; nothing when it was never set.
+std::optional<std::string> dialogItemText(WindowHandle dialog, int32_t item);
 // The colours of a tool window's face (0xRRGGBB) and where its progress bar lies in a face of the
 // given size: a frame whose inside, one pixel in, fills from the left by the position in per cent.
 inline constexpr uint32_t kToolWindowFace = 0xD4D0C8;
 inline constexpr uint32_t kProgressFrame = 0x808080;
 inline constexpr uint32_t kProgressBar = 0x000080;
+inline constexpr uint32_t kToolWindowText = 0x000000;
 struct ItemRect {
     int32_t x = 0;
     int32_t y = 0;
@@ -64,6 +71,8 @@ struct ItemRect {
     int32_t height = 0;
 };
 ItemRect progressItemFrame(int32_t width, int32_t height);
+// Where the face's line of text number line (0 the first) starts: its top left corner.
+ItemRect textItemLine(int32_t line);
 // The colour (0xRRGGBB) of one pixel of the window's face on the display; nothing for a window
 // without a face, another thread's window or a point outside.
 std::optional<uint32_t> toolWindowPixel(WindowHandle window, int32_t x, int32_t y);

@@ -1,7 +1,6 @@
 #pragma once
 // Further script variable types of the game without methods of their own: "puregfxlist" (a
-// sprite-list value), CScriptVarTest (a composite of an object and a text member) and the abstract
-// CScriptVarSectors.
+// sprite-list value) and the abstract CScriptVarSectors.
 
 #include "zqscript_lib/values/scriptvar.h"
 #include "zqscript_lib/values/scriptvarint.h"
@@ -26,32 +25,6 @@ public:
 class CScriptVarSectors : public CScriptVar {
 public:
     const char* getTypeName() override = 0;
-};
-
-// Member 0 an object variable, member 1 a text variable, both made with it and released with it;
-// member access is passed on to them.
-class CScriptVarTest : public CScriptVar {
-public:
-    static constexpr int32_t kMembers = 2;
-
-    CScriptVarTest();
-    ~CScriptVarTest() override;
-    CScriptVarTest(const CScriptVarTest&) = delete;
-    CScriptVarTest& operator=(const CScriptVarTest&) = delete;
-
-    const char* getTypeName() override { return "test"; }
-    bool setMemberValue(int32_t member, int32_t value) override;
-    int32_t getMemberValue(int32_t member) override;
-    bool setMemberFloatValue(int32_t member, float value) override;
-    float getMemberFloatValue(int32_t member) override;
-    CScriptVar* getMemberVar(int32_t member) override;
-
-    static CScriptVar* factory(const char*, CScriptClasses*, CScriptClassRow*, int32_t) { return new CScriptVarTest(); }
-    // Makes one and destroys it again at once.
-    static void selfTest();
-
-private:
-    CScriptVar* members[kMembers] = {};
 };
 
 }  // namespace zq

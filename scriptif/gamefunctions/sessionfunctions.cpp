@@ -69,7 +69,7 @@ void takeWaitingAnswers()
 
 // ([strHostIp16]): asks the address ("host:port") for sessions, as a master (which lists its hosts)
 // and as a host (which answers with its own session), or without one every machine of the local
-// network; the answers fill the session list in later frames.
+// network (or the [MultiPlayer] lanSearch addresses); the answers fill the session list in later frames.
 bool cmdQuerySessionsStart(CScriptVar*, CScript* script, CScriptLine* call, int16_t op)
 {
     const int state = scriptCommandPrologue("([strHostIp16 = ''])\t\t// query for sessions in a LAN, or give a specific ip",
@@ -77,7 +77,15 @@ bool cmdQuerySessionsStart(CScriptVar*, CScript* script, CScriptLine* call, int1
     if (state <= 0)
         return state == 0;
     if (call->getParamCount() == 0) {
-        css_querySessionsLan();
+        // [MultiPlayer] lanSearch names the addresses to ask instead of every adapter's broadcast
+        // (a network without broadcasts, or a machine that must keep its queries to itself).
+        const std::string lanSearch = gameShell().readSetting("MultiPlayer", "lanSearch");
+        if (lanSearch.empty()) {
+            css_querySessionsLan();
+        } else {
+            initWhenNeeded();
+            css_querySessionsDirectAtList(lanSearch.c_str());
+        }
     } else {
         initWhenNeeded();
         const char* address = scriptParamText(call->getParam(0));

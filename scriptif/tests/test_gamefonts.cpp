@@ -6,7 +6,7 @@
 #include "gfx/fonts/fontfile.h"
 #include "gfx/sprites/puregfxlist.h"
 #include "platform/files/files.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "scriptif/tests/samplefonts.h"
 #include "zqgen_lib/resources/resptrlist.h"
 

@@ -9,7 +9,7 @@
 #include "objects/orders/cmdgroups.h"
 #include "objects/placed/opstable.h"
 #include "objects/tests/grouptestworld.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "scriptif/engines/scripteventlistener.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/objectclasses/objectarraysupport.h"

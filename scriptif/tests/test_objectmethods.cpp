@@ -11,7 +11,7 @@
 #include "objects/world/objectptrs.h"
 #include "objects/placed/opstable.h"
 #include "objects/tests/grouptestworld.h"
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "scriptif/support/objecthandles.h"
 #include "scriptif/engines/scriptig.h"
 #include "scriptif/objectclasses/scriptvarobject.h"

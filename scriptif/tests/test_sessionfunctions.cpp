@@ -14,6 +14,7 @@
 #include "commands/tests/fakeshell.h"
 #include "net/appsessions.h"
 #include "net/datagram.h"
+#include "net/inet.h"
 #include "net/servicepacket.h"
 #include "net/servicepost.h"
 #include "net/udp.h"
@@ -39,6 +40,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zq {
 namespace {
@@ -449,4 +456,93 @@ TEST(SessionFunctions, AnOlderHostFoundAtItsMasterIsListedWarnedAboutAndStillJoi
 }
 
 }  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+// A plain loopback socket that counts what reaches it.
+class Listener {
+public:
+    Listener()
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        socklen_t length = sizeof at;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
+        m_port = ntohs(at.sin_port);
+    }
+    ~Listener() { close(m_fd); }
+    uint16_t port() const { return m_port; }
+    // The first bytes of each datagram that arrives within the wait (none more after 200 ms of quiet).
+    std::vector<std::vector<uint8_t>> received() const
+    {
+        std::vector<std::vector<uint8_t>> out;
+        pollfd waiting{m_fd, POLLIN, 0};
+        while (poll(&waiting, 1, 200) > 0) {
+            uint8_t bytes[64];
+            const ssize_t n = recv(m_fd, bytes, sizeof bytes, 0);
+            if (n > 0)
+                out.emplace_back(bytes, bytes + n);
+        }
+        return out;
+    }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+}  // namespace
+
+// [MultiPlayer] lanSearch turns the search of the local network into questions to the named
+// addresses: the adapters' broadcasts get nothing.
+TEST(SessionFunctions, TheLanSearchSettingAsksItsAddressesInsteadOfTheBroadcasts)
+{
+    Listener named;
+    Listener broadcast;
+    _ADAPTER adapter;
+    adapter.address = 0x7F000001;
+    adapter.mask = 0xFFFFFFFF;
+    _inet::setAdapters({adapter});
+
+    css_quit();
+    _udp::Options o;
+    o.localIp = 0x7F000001;
+    _udp player(o);
+    // The broadcast's listener holds the configured port, as another game on this machine would.
+    ASSERT_EQ(player.start(broadcast.port()), _udp::START_OTHERPORT);
+    css_useTransport(&player, nullptr);
+    test::FakeShell shell;
+    installGameShell(&shell);
+
+    CScriptIG script;
+    shell.settings["MultiPlayer/lanSearch"] = "127.0.0.1:" + std::to_string(named.port());
+    const bool asked = runScriptText(script, "game::querySessions_start();\n");
+    const auto atNamed = named.received();
+    const auto atBroadcast = broadcast.received();
+    shell.settings.clear();
+    const bool askedAll = runScriptText(script, "game::querySessions_start();\n");
+    const auto broadcastLater = broadcast.received();
+
+    css_quit();
+    css_useTransport(nullptr, nullptr);
+    installGameShell(nullptr);
+    player.shutdown();
+    _inet::readAdapters();
+
+    ASSERT_TRUE(asked && askedAll) << script.getError();
+    ASSERT_FALSE(atNamed.empty()) << "the named address was not asked";
+    for (const auto& datagram : atNamed) {
+        ASSERT_GE(datagram.size(), 3u);
+        EXPECT_EQ(datagram[0], UDP_SERVICE_SESSIONLIST);
+        EXPECT_EQ(getLE16(datagram.data() + 1), 0xFA02);
+    }
+    EXPECT_TRUE(atBroadcast.empty()) << "a broadcast went out beside the named address";
+    EXPECT_FALSE(broadcastLater.empty()) << "without the setting the adapters' broadcasts are asked";
+}
+
 }  // namespace zq

@@ -2,7 +2,7 @@
 // rebinding with its key file, and the calls from a script.
 #include <gtest/gtest.h>
 
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 #include "platform/input/virtualkeys.h"
 #include "scriptif/engines/scriptig.h"
 #include "commands/input/selectioncalls.h"

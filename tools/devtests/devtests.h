@@ -4,6 +4,7 @@
 // a JPEG file. Nothing in the game reaches them.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +27,18 @@ struct Context {
     std::string url{};
     std::string publicKeyHex{};
     std::string caFile{};
+    // The keys the interface routine takes instead of the terminal's ("space,escape,space"),
+    // when given.
+    std::string keys{};
+    bool keysGiven = false;
+    // The updater routine's answer to the offer ("yes" or "no"); empty: asked on the terminal.
+    std::string answer{};
+    // Runs a level of the game folder headless for that many game ticks with the seed, calling
+    // afterTick after each; 0 when it ran through. The program installs it (the game's shell sits
+    // above this library); empty: no level can run.
+    std::function<int32_t(const std::string& level, int32_t ticks, uint32_t seed,
+                          const std::function<void(int32_t tick)>& afterTick)>
+        runLevel{};
 };
 
 struct Routine {
@@ -59,6 +72,7 @@ int32_t runDebugHook(Context& context);
 int32_t runPathSectors(Context& context);
 int32_t runDownload(Context& context);
 int32_t runBattle(Context& context);
+int32_t runUpdater(Context& context);
 
 // The MD5 digest of a text as 32 lower-case hex digits.
 std::string md5Hex(const std::string& text);
@@ -77,5 +91,8 @@ int32_t runSplitImage(Context& context);
 int32_t runFrames(Context& context);
 int32_t runMarkup(Context& context);
 int32_t runVideo(Context& context);
+int32_t runCursor(Context& context);
+int32_t runGui(Context& context);
+int32_t runAimShot(Context& context);
 
 }  // namespace zq::devtests

@@ -33,22 +33,27 @@ const std::vector<Routine>& routines()
         {"markup", "a frame-layout sample with two numbers formatted into it, laid out and drawn with the game's fonts",
          true, false, false, runMarkup},
         {"video", "the intro video decoded frame by frame into a memory image and shown", true, false, false, runVideo},
+        {"cursor", "the large cursor picture turned into the sprite format and into a texture, each step timed", true,
+         false, false, runCursor},
+        {"gui", "interface pictures on numbered screens: space steps on, escape switches a viewport (-keys: types them)",
+         true, true, false, runGui},
+        {"aimshot", "the sample level run headless; a selected unit aims at a point: direction, line of fire, effect, "
+         "test object", true, false, false, runAimShot},
         {"battle", "two sides of the sample folder's armed types fought out by the battle-outcome estimate", false,
          false, false, runBattle},
         {"download", "fetches -url: over HTTPS, verifies its signature against -key: as the updater does, starts it",
          false, false, true, runDownload},
+        {"updater",
+         "the start-up updater's feed, check, question (-answer: or the terminal) and download against the settings' "
+         "masters",
+         false, true, false, runUpdater},
     };
     return list;
 }
 
 const std::vector<LeftOut>& leftOut()
 {
-    static const std::vector<LeftOut> list = {
-        {"aimshot", "aims from the selected object of a running level; this tool starts no level"},
-        {"gui", "waits for the space key and escape between its screens; this tool has no window to type into"},
-        {"cursor", "the sample folder holds no \"Gfx\\BigCursor0000.tga\""},
-        {"updater", "waits for the player's answer in the updater dialog; the game runs the same steps at each start"},
-    };
+    static const std::vector<LeftOut> list = {};
     return list;
 }
 

@@ -3,7 +3,8 @@
 // (level sources named "*_objects.txt" hold a level's placed objects and become its ".OBD")
 // writes <game folder>/bmdb.idb from the source table, the meshes and named points in gfx\, the pixel
 // fonts in gfx\fonts\, the sounds in sfx\ and the voices in sfx\lng\en\, the intro video in video\, the
-// menu images in GUI\, the sample level's illustration "gfx\skirmish1_banner.tga",
+// menu images in GUI\, the sample level's illustration "gfx\skirmish1_banner.tga", the large
+// cursor picture "gfx\BigCursor0000.tga" the cursor test routine loads,
 // and the graphics packs, "DynGFX.ini" and interface sprite lists of the graphics source.
 // Exit code 0 on success; on failure the reason goes to standard error.
 
@@ -51,6 +52,19 @@ G3DFrame box(float size, float height)
         }
     }
     return frame;
+}
+
+// The large cursor picture: a 64 x 64 pointer, pale with a dark outline, its tip at the centre, on
+// black (transparent) ground.
+bool writeBigCursor(const std::filesystem::path& folder)
+{
+    PureGfxPtr sprite(CGfxSource::paintShape(64, 64, "arrow", 0xE8E0C0, 0x302818, 315));
+    std::vector<uint8_t> tga;
+    if (!sprite || !pureGfx_encodeTGA(sprite.get(), tga))
+        return false;
+    std::ofstream out(folder / "BigCursor0000.tga", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
+    return bool(out);
 }
 
 // The sample level's illustration: a 512 x 64 panorama of a valley at dusk (sky, two ridges of
@@ -383,7 +397,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", (folder / "bmdb.idb").string().c_str());
         return 1;
     }
-    if (!writeIllustration(folder / "gfx")) {
+    if (!writeIllustration(folder / "gfx") || !writeBigCursor(folder / "gfx")) {
         std::fprintf(stderr, "cannot write the illustration in %s\n", (folder / "gfx").string().c_str());
         return 1;
     }

@@ -2,8 +2,12 @@
 // Options: -out:<folder> for the drawing routines' last frames (and the downloaded file),
 // -gamedir:<folder> for the game folder the routines read (the current one by default),
 // -pause:<ms> for the lock routine's pauses, -seed:<n> for the random figures, and for the
-// download routine -url:<https URL>, -key:<64 hex digits>, -ca:<PEM file of further certificates>.
+// download routine -url:<https URL>, -key:<64 hex digits>, -ca:<PEM file of further certificates>;
+// -keys:<key>,... (space or escape) types the interface routine's keys instead of the terminal, and
+// -answer:yes|no answers the updater routine's question (it reads the masters, the update key and
+// further certificates from the game folder's "Brimel.ini"; -key: and -ca: take their place).
 
+#include "app/server/levelrun.h"
 #include "tools/devtests/devtests.h"
 #include "zqgen_lib/geometry/direction32.h"
 
@@ -40,7 +44,7 @@ bool readNumber(const std::string& text, long low, long high, long& value)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: zq_devtests <routine> [-out:<folder>] [-gamedir:<folder>] [-pause:<ms>] [-seed:<n>] [-url:<url> -key:<hex> [-ca:<pem>]]"
+        std::cerr << "usage: zq_devtests <routine> [-out:<folder>] [-gamedir:<folder>] [-pause:<ms>] [-seed:<n>] [-url:<url> -key:<hex> [-ca:<pem>]] [-keys:<key>,...] [-answer:yes|no]"
                      " | zq_devtests list\n";
         return 2;
     }
@@ -50,6 +54,18 @@ int main(int argc, char** argv)
         return 0;
     }
     Context context{std::cout};
+    // Levels run as the level-run tool runs them, in this game folder.
+    context.runLevel = [&context](const std::string& level, int32_t ticks, uint32_t seed,
+                                  const std::function<void(int32_t)>& afterTick) {
+        zq::LevelRunOptions options;
+        options.gameFolder = context.gameFolder == "." ? std::string() : context.gameFolder;
+        options.level = level;
+        options.ticks = ticks;
+        options.seed = seed;
+        options.every = ticks + 1;
+        options.afterTick = afterTick;
+        return zq::RunLevel(options, stdout, stdout);
+    };
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         long value = 0;
@@ -65,6 +81,11 @@ int main(int argc, char** argv)
             context.url = option.substr(5);
         } else if (option.rfind("-key:", 0) == 0) {
             context.publicKeyHex = option.substr(5);
+        } else if (option.rfind("-answer:", 0) == 0) {
+            context.answer = option.substr(8);
+        } else if (option.rfind("-keys:", 0) == 0) {
+            context.keys = option.substr(6);
+            context.keysGiven = true;
         } else if (option.rfind("-ca:", 0) == 0) {
             context.caFile = option.substr(4);
         } else {

@@ -1,9 +1,14 @@
 // The developers' test routines: the MD5 digests and the quadratic roots they print, the bit set,
 // lock and error-log routines, and zq_devtests itself running every listed routine headless on
-// the sample game folder, each drawing one writing its last frame as a picture with something on it.
+// the sample game folder, each drawing one writing its last frame as a picture with something on it;
+// the interface routine stepped by given keys, the cursor routine's formats, and the updater routine
+// against a master process and an HTTPS server on loopback.
 #include "net/tests/httpserver.h"
 #include "platform/tests/tempfolder.h"
+#include "platform/tests/scopedenv.h"
 #include "tools/devtests/devtests.h"
+#include "tools/itemdbsource.h"
+#include "tools/tests/masterprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +298,8 @@ int64_t pixelsApartFromBackground(const fs::path& file, int32_t& width, int32_t&
 TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
 {
     platform::test::TempFolder temp;
+    // The level the aim routine runs writes its logs below the user's folders.
+    platform::test::TestUserFolders userFolders(temp.path());
     const fs::path out = fs::path(temp.path()) / "frames";
     const std::string sample = ZQ_BINARY_DIR "/data";
     ASSERT_TRUE(fs::exists(fs::path(sample) / "Brimel.ini")) << "the sample game folder (built with the tests)";
@@ -308,6 +315,7 @@ TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
     std::vector<Listed> listed;
     bool inRoutines = false;
     int32_t leftOut = 0;
+    size_t interactive = 0;
     for (const std::string& line : lines(list.output)) {
         if (line == "routines:" || line == "left out:") {
             inRoutines = line == "routines:";
@@ -321,12 +329,15 @@ TEST(DevTests, EveryListedRoutineRunsHeadlessOnTheSampleFolder)
             continue;
         }
         const std::string head = line.substr(2, colon - 2);
-        if (head.find("(interactive)") != std::string::npos)
+        // Routines that wait for the terminal have tests of their own with their answers given.
+        if (head.find("(interactive)") != std::string::npos) {
+            ++interactive;
             continue;
+        }
         listed.push_back({head.substr(0, head.find(' ')), head.find("(draws)") != std::string::npos,
                           head.find("(server)") != std::string::npos});
     }
-    EXPECT_EQ(listed.size(), devtests::routines().size());
+    EXPECT_EQ(listed.size() + interactive, devtests::routines().size());
     EXPECT_EQ(leftOut, int32_t(devtests::leftOut().size()));
     ASSERT_FALSE(listed.empty());
 
@@ -406,14 +417,194 @@ TEST(DevTests, DownloadStartsOnlyAFileWhoseSignatureMatchesTheKey)
     EXPECT_NE(plain.output.find("-url:https://"), std::string::npos) << plain.output;
 }
 
+// The interface routine draws a screen, then takes a key: space steps on (past the last screen it
+// ends), escape switches the viewport, and the end of the keys ends it.
+TEST(DevTests, TheInterfaceRoutineStepsThroughItsScreensByTheGivenKeys)
+{
+    platform::test::TempFolder temp;
+    const fs::path out = fs::path(temp.path()) / "frames";
+    const std::string sample = ZQ_BINARY_DIR "/data";
+    struct Case {
+        const char* keys;
+        std::vector<std::string> screens;
+    };
+    const Case cases[] = {
+        {"escape", {"gui: screen 1: image nontiled", "gui: screen 1: image nontiled, viewport"}},
+        {"space,escape,space",
+         {"gui: screen 1: image nontiled", "gui: screen 2: image tiled over whole screen",
+          "gui: screen 2: image tiled over whole screen, viewport", "gui: screen 3: 4 colors, viewport"}},
+        {"space,space,space,space,space,space,space",
+         {"gui: screen 1: image nontiled", "gui: screen 2: image tiled over whole screen", "gui: screen 3: 4 colors",
+          "gui: screen 4: 4 colors & stretched",
+          "gui: screen 5: bottom of the screen fading out to the top, with a viewport",
+          "gui: screen 6: drawBorders with 8 (31x31 pixel) elements", "gui: screen 7: rendering 200 rects in size 32"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fs::remove_all(out);
+        const ToolRun run = runTool({"gui", std::string("-keys:") + c.keys, "-out:" + out.string()}, sample,
+                                    fs::path(temp.path()) / "gui.txt");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::vector<std::string> screens;
+        for (const std::string& line : lines(run.output))
+            if (line.rfind("gui: screen ", 0) == 0)
+                screens.push_back(line);
+        EXPECT_EQ(screens, c.screens) << run.output;
+        int32_t width = 0;
+        int32_t height = 0;
+        EXPECT_GT(pixelsApartFromBackground(out / "gui.jpg", width, height), 500);
+    }
+    const ToolRun wrong = runTool({"gui", "-keys:space,jump"}, sample, fs::path(temp.path()) / "wrong.txt");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.output.find("-keys: takes a list of space and escape"), std::string::npos) << wrong.output;
+}
+
+// The cursor routine leaves a compressed 1555 sprite and a 1555 texture of the picture's size; a
+// folder without the picture says so.
+TEST(DevTests, TheCursorRoutineMakesACompressed1555SpriteAndATexture)
+{
+    platform::test::TempFolder temp;
+    const std::string sample = ZQ_BINARY_DIR "/data";
+    const ToolRun run = runTool({"cursor", "-out:" + temp.path()}, sample, fs::path(temp.path()) / "cursor.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> steps;
+    unsigned flags = 0;
+    for (const std::string& line : lines(run.output)) {
+        // "cursor: <step> in <time> ms: <what it left>"
+        const size_t in = line.find(" in ");
+        if (line.rfind("cursor: ", 0) != 0 || in == std::string::npos || line.find(" ms: ") == std::string::npos)
+            continue;
+        steps.push_back(line.substr(8, in - 8));
+        if (steps.back() == "0555 to 1555") {
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find("flags "), "flags 0x%x", &flags), 1) << line;
+        }
+        if (steps.back() == "texture") {
+            EXPECT_NE(line.find(": 64 x 64, A1R5G5B5"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"load", "16-bit 0555", "compression", "0555 to 1555", "texture"}));
+    EXPECT_EQ(flags & 0x0108, 0x0108u) << "compressed and 1555";
+
+    const ToolRun missing = runTool({"cursor"}, temp.path(), fs::path(temp.path()) / "missing.txt");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("cannot load Gfx\\BigCursor0000.tga"), std::string::npos) << missing.output;
+}
+
+// The updater routine against a master process on loopback whose version table offers a file of the
+// test's HTTPS server: accepted, the signed file is downloaded, verified and opened (by a stand-in
+// for the desktop's opener); declined, nothing is fetched.
+TEST(DevTests, TheUpdaterRoutineOpensAnAcceptedSignedOfferOfTheSettingsMaster)
+{
+    platform::test::TempFolder temp;
+    const fs::path root(temp.path());
+    platform::test::TestUserFolders userFolders(temp.path());
+    SignedToolServer tools(temp.path(), kToolScript, kToolScript);
+
+    // The master's version table: an offer of the test server's file.
+    const std::string table = "column 0 key\ncolumn 1 text\ncolumn 100 proceed\ncolumn 101 cancel\n"
+                              "type latest\n0 = 1098\n1 = \"127.0.0.1:" +
+                              std::to_string(tools.server.port()) +
+                              "/tool.sh\"\ntype en\n0 = en\n1 = \"Take the test update?\"\n100 = Take\n101 = Leave\n";
+    CItemDbWriter writer;
+    CItemDbSource source;
+    ASSERT_TRUE(source.parse(table, "versions.txt", writer)) << source.error();
+    const fs::path versions = root / "versions.idb";
+    ASSERT_TRUE(writer.writeFile(versions.c_str()));
+    // Its file service describes the sample folder's feed, which the game folder holds already.
+    const fs::path served = root / "served";
+    fs::create_directories(served);
+    fs::copy_file(fs::path(ZQ_BINARY_DIR) / "data" / "misc" / "tdb_feed.txt", served / "tdb_feed.txt");
+    test::MasterProcess master({"-versions:" + versions.string(), "-files:" + served.string()});
+    ASSERT_NE(master.port(), 0) << master.output();
+
+    // The game folder's settings name the master, the key and the test's certificates.
+    const fs::path game = root / "game";
+    fs::create_directories(game / "misc");
+    fs::copy_file(served / "tdb_feed.txt", game / "misc" / "tdb_feed.txt");
+    std::ofstream(game / "Brimel.ini") << "[MultiPlayer]\nmasterServer=" << master.address()
+                                       << "\nupdatePublicKey=" << tools.key.publicHex()
+                                       << "\nhttpsCaFile=" << tools.caFile << "\n";
+    // The desktop's opener: a stand-in that copies what it is given.
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    const fs::path opened = root / "opened.sh";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\ncp \"$1\" \"" << opened.string() << "\"\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    platform::test::ScopedEnv pathVariable("PATH", path.c_str());
+
+    struct Case {
+        const char* answer;
+        bool opens;
+    };
+    for (const Case c : {Case{"no", false}, Case{"yes", true}}) {
+        SCOPED_TRACE(c.answer);
+        const fs::path out = root / (std::string("updates-") + c.answer);
+        const ToolRun run = runTool({"updater", std::string("-answer:") + c.answer, "-out:" + out.string()},
+                                    game.string(), root / "updater.txt");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("updater: feeds asked"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("updater: question \"Take the test update?\" [Take] [Leave]"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(fs::exists(opened), c.opens) << run.output;
+        EXPECT_EQ(fs::exists(out / "tool.sh"), c.opens) << run.output;
+        if (c.opens) {
+            std::ifstream in(opened);
+            std::stringstream body;
+            body << in.rdbuf();
+            EXPECT_EQ(body.str(), kToolScript);
+            EXPECT_NE(run.output.find("verified and opened"), std::string::npos) << run.output;
+        } else {
+            EXPECT_NE(run.output.find("updater: the offer was declined"), std::string::npos) << run.output;
+        }
+    }
+}
+
+// The aim-and-shot routine starts the sample level, selects its harvester and aims: a unit
+// direction of the screen's vector (the map's y halved), a line of fire, and a test object turned
+// along it. A folder without the level says so.
+TEST(DevTests, TheAimShotRoutineAimsFromASelectedUnitOfTheRunningLevel)
+{
+    platform::test::TempFolder temp;
+    const std::string sample = ZQ_BINARY_DIR "/data";
+    platform::test::TestUserFolders userFolders(temp.path());
+    const ToolRun run = runTool({"aimshot", "-out:" + temp.path()}, sample, fs::path(temp.path()) / "aimshot.txt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    float fromX = 0, fromY = 0, toX = 0, toY = 0, unitX = 0, unitY = 0;
+    int object = 0, type = 0, party = 0;
+    const size_t at = run.output.find("aimshot: object ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at,
+                          "aimshot: object %d (type %d, party %d) selected at (%f, %f), target (%f, %f), "
+                          "unit direction (%f, %f)",
+                          &object, &type, &party, &fromX, &fromY, &toX, &toY, &unitX, &unitY),
+              9)
+        << run.output;
+    EXPECT_EQ(party, 1);
+    // The target lies 192 x 96 screen pixels away: 192 x 192 on the map.
+    EXPECT_FLOAT_EQ(toX - fromX, 192.0f);
+    EXPECT_FLOAT_EQ(toY - fromY, 192.0f);
+    EXPECT_NEAR(unitX, 2.0 / std::sqrt(5.0), 1e-3);
+    EXPECT_NEAR(unitY, 1.0 / std::sqrt(5.0), 1e-3);
+    EXPECT_NE(run.output.find("aimshot: the line of fire is "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("aimshot: test object "), std::string::npos) << run.output;
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_GT(pixelsApartFromBackground(fs::path(temp.path()) / "aimshot.jpg", width, height), 500);
+
+    const ToolRun missing = runTool({"aimshot"}, temp.path(), fs::path(temp.path()) / "missing.txt");
+    EXPECT_EQ(missing.exitCode, 1) << missing.output;
+}
+
 TEST(DevTests, ALeftOutOrUnknownRoutineIsRefusedWithItsReason)
 {
     platform::test::TempFolder temp;
-    ASSERT_FALSE(devtests::leftOut().empty());
-    const devtests::LeftOut& first = devtests::leftOut().front();
-    const ToolRun left = runTool({first.name}, temp.path(), fs::path(temp.path()) / "left.txt");
-    EXPECT_EQ(left.exitCode, 2);
-    EXPECT_NE(left.output.find(first.reason), std::string::npos) << left.output;
+    // Every routine is built today; one left out would be refused with its reason.
+    for (const devtests::LeftOut& entry : devtests::leftOut()) {
+        const ToolRun left = runTool({entry.name}, temp.path(), fs::path(temp.path()) / "left.txt");
+        EXPECT_EQ(left.exitCode, 2);
+        EXPECT_NE(left.output.find(entry.reason), std::string::npos) << left.output;
+    }
     const ToolRun unknown = runTool({"nosuchroutine"}, temp.path(), fs::path(temp.path()) / "unknown.txt");
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.output.find("no routine 'nosuchroutine'"), std::string::npos) << unknown.output;

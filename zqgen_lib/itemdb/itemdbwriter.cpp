@@ -176,6 +176,33 @@ void CItemDbWriter::addItem(std::string name, int16_t classIndex, std::vector<CI
     items.push_back({std::move(name), classIndex, std::move(cells)});
 }
 
+void CItemDbWriter::addRows(const Rows& rows, int16_t lastRow)
+{
+    size_t columns = propertyNames.size();
+    for (const auto& [row, cells] : rows)
+        for (const auto& [column, cell] : cells)
+            columns = std::max(columns, static_cast<size_t>(column) + 1);
+    propertyNames.resize(columns);
+    for (std::vector<int16_t>& map : classes)
+        map.resize(columns, -1);
+    const int16_t last = rows.empty() ? lastRow : std::max(lastRow, rows.rbegin()->first);
+    const int16_t empty = addClass({});
+    for (int16_t row = 0; row <= last; ++row) {
+        const auto found = rows.find(row);
+        if (found == rows.end()) {
+            addItem("", empty, {});
+            continue;
+        }
+        std::vector<int16_t> properties;
+        std::vector<CIdbWriterCell> cells;
+        for (const auto& [column, cell] : found->second) {
+            properties.push_back(column);
+            cells.push_back(cell);
+        }
+        addItem("T" + std::to_string(row), addClass(properties), std::move(cells));
+    }
+}
+
 std::vector<uint8_t> CItemDbWriter::build() const
 {
     std::vector<uint8_t> out;

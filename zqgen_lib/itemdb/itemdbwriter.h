@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ public:
     // Adds a class whose items carry exactly the given properties, in that order; answers its index.
     int16_t addClass(const std::vector<int16_t>& properties);
     void addItem(std::string name, int16_t classIndex, std::vector<CIdbWriterCell> cells);
+
+    // A sparse table of types: row -> property -> cell.
+    using Rows = std::map<int16_t, std::map<int16_t, CIdbWriterCell>>;
+    // Adds rows 0 to the last row of `rows` (or `lastRow` when that is larger) as items after the
+    // ones already added: a row the table has is named "T<row>" with a class of its own, every
+    // other row is an empty nameless item. propertyNames grows to cover the highest property.
+    void addRows(const Rows& rows, int16_t lastRow = -1);
 
     std::vector<uint8_t> build() const;
     // Writes build() to `path`, cut to `truncateTo` bytes when that is smaller. False on failure.

@@ -1,6 +1,6 @@
 #include "zqgen_lib/input/input.h"
 
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 
 #include <gtest/gtest.h>
 

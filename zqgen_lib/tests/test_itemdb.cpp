@@ -142,6 +142,34 @@ TEST(ItemDb, AbsentItemsPropertiesAndValuesAnswerDefaults)
     EXPECT_EQ(db.getLong(1, 1, 0), 0);
 }
 
+TEST(ItemDb, RowTableFillsTheGapsWithEmptyItems)
+{
+    // A writer that already holds a class and an item, then a table with rows 1 and 3, up to row 5.
+    CItemDbWriter writer;
+    writer.propertyNames.assign(2, "");
+    writer.addItem("FIRST", writer.addClass({1}), {CIdbWriterCell::makeLong(5)});
+    CItemDbWriter::Rows rows;
+    rows[1][7] = CIdbWriterCell::makeLong(70);
+    rows[1][0] = CIdbWriterCell::makeList({CIdbWriterCell::makeLong(2), CIdbWriterCell::makeLong(3)});
+    rows[3][2] = CIdbWriterCell::makeFloat(0.5f);
+    writer.addRows(rows, 5);
+    const std::vector<uint8_t> bytes = writer.build();
+    CItemDb db;
+    ASSERT_TRUE(db.readBytes(bytes.data(), bytes.size()));
+
+    EXPECT_EQ(db.propertyCount, 8);                 // grown to the highest property
+    EXPECT_EQ(db.itemCount, 7);                     // the earlier item and rows 0 to 5
+    EXPECT_EQ(db.getLong(0, 1, 0), 5);              // the earlier item's class still maps
+    EXPECT_EQ(db.getLong(0, 7, 0), 0);
+    EXPECT_EQ(db.getLong(2, 7, 0), 70);             // table row 1 is item 2
+    EXPECT_EQ(db.getLong(2, 0, 1), 3);
+    EXPECT_FLOAT_EQ(db.getFloat(4, 2, 0), 0.5f);
+    for (int16_t item : {1, 3, 5, 6})
+        EXPECT_FALSE(db.hasItem(item)) << item;
+    EXPECT_STREQ(db.itemNames[2].text(), "T1");
+    EXPECT_STREQ(db.itemNames[3].text(), "");
+}
+
 TEST(ItemDb, MultiValueCellsNest)
 {
     CItemDb db;

@@ -1,7 +1,7 @@
 #include "zqgen_lib/input/keyset.h"
 #include "zqgen_lib/input/keysethold.h"
 
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 #include "zqgen_lib/diagnostics/exception.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqgen_lib/io/serialbuffer.h"

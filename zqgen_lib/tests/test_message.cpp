@@ -1,6 +1,6 @@
 #include "zqgen_lib/diagnostics/message.h"
 
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/msgbox/queuedmsgbox.h"
 #include "platform/tests/tempfolder.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/program/scriptexpressionprogram.h"
 #include "zqscript_lib/runtime/scriptbodyprogram.h"

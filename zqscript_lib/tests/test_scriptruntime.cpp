@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 #include "zqgen_lib/io/datastream.h"
 #include "zqscript_lib/runtime/scriptexecute.h"
 #include "zqscript_lib/scriptorigin.h"

@@ -29,7 +29,7 @@
 #include "commands/tests/fakeshell.h"
 #include "net/udp.h"
 #include "net/udpprotocol.h"
-#include "platform/network/faultyudpsockets.h"
+#include "platform/testsupport/faultyudpsockets.h"
 #include "platform/threads/thread.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/messaging/messagebus.h"

@@ -6,7 +6,7 @@
 
 #include "net/datagram.h"
 #include "net/udp.h"
-#include "platform/network/faultyudpsockets.h"
+#include "platform/testsupport/faultyudpsockets.h"
 #include "platform/threads/thread.h"
 #include "zqgen_lib/diagnostics/dbglog.h"
 #include "zqgen_lib/time/perfcounter.h"

@@ -1,5 +1,5 @@
 // The key and cursor source that tests set by hand.
-#include "platform/input/fakekeystate.h"
+#include "platform/testsupport/fakekeystate.h"
 
 namespace zq::platform {
 

@@ -1,5 +1,5 @@
-// The further script variable types: the composite test variable passes member access on.
-#include "scriptif/classes/scriptvarextratypes.h"
+// CScriptVarTest: member access passed on to the object and text members.
+#include "scriptif/testsupport/scriptvartest.h"
 
 #include "scriptif/objectclasses/scriptvarobject.h"
 #include "zqscript_lib/values/scriptvarstring.h"

@@ -1,5 +1,5 @@
 // The test message box that records the boxes shown and answers from a queue.
-#include "platform/msgbox/queuedmsgbox.h"
+#include "platform/testsupport/queuedmsgbox.h"
 
 namespace zq::platform {
 

@@ -1,6 +1,6 @@
 // The fault-injecting socket shim: loss, duplication, reordering and delay of sent datagrams to
 // loopback.
-#include "platform/network/faultyudpsockets.h"
+#include "platform/testsupport/faultyudpsockets.h"
 
 #include "platform/threads/clock.h"
 
