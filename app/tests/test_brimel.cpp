@@ -479,7 +479,7 @@ TEST_F(BrimelTest, TheDedicatedServerPlaysTheSampleLevelUntilTerminated)
                                      "skirmish1: unit b x 1200 y 1000 energy 300 \n",
                                      "skirmish1: a thread holds unit a: 1 \n",
                                      "skirmish1: unit a held after its thread ended: 0 \n",
-                                     "skirmish1: unit b after kill reads 0 \n", "skirmish1: game second 1 \n"}))
+                                     "skirmish1: unit b after kill has energy 0 \n", "skirmish1: game second 1 \n"}))
         << server.out;
     const size_t fps = server.out.find("  vfps: ");
     ASSERT_NE(fps, std::string::npos);
