@@ -125,6 +125,29 @@ public:
     CNetMsgLayer* host = nullptr;
 };
 
+// A client joined directly into slot 1 of the program's layer, which hosts with slots 0 and 1 used.
+struct DirectlyJoinedClient {
+    DirectlyJoinedClient()
+    {
+        installSessionMessages(layer);
+        installSessionMessages(netmsgLayer());
+        layer.session().client = true;
+        layer.session().localSlot = 1;
+        back.host = &netmsgLayer();
+        layer.setTransport(&back);
+        out.client = &layer;
+        netmsgLayer().setTransport(&out);
+        NetSessionState& session = netmsgLayer().session();
+        session.host = true;
+        session.players[0].bSlotUsed = 1;
+        session.players[1].bSlotUsed = 1;
+    }
+    test::FakeShell shell;
+    CNetMsgLayer layer{&shell};
+    ToHostTransport back;
+    ToClientTransport out;  // what the host sent
+};
+
 // Keeps the packages a layer sends.
 class RecordingTransport final : public INetMsgTransport {
 public:
@@ -526,22 +549,9 @@ TEST_F(LevelStartTest, TheTypesFindTheirTileGroupsInTheLevelsTileSets)
 TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
 {
     ASSERT_TRUE(WriteSetting("MultiPlayer", "levelStartTimeout", "5000"));  // a failure ends soon
-    test::FakeShell clientShell;
-    CNetMsgLayer client{&clientShell};
-    installSessionMessages(client);
-    installSessionMessages(netmsgLayer());
-    client.session().client = true;
-    client.session().localSlot = 1;
-    ToHostTransport back;
-    back.host = &netmsgLayer();
-    client.setTransport(&back);
-    ToClientTransport out;
-    out.client = &client;
-    netmsgLayer().setTransport(&out);
-    NetSessionState& session = netmsgLayer().session();
-    session.host = true;
-    session.players[0].bSlotUsed = 1;
-    session.players[1].bSlotUsed = 1;
+    DirectlyJoinedClient joined;
+    CNetMsgLayer& client = joined.layer;
+    const ToClientTransport& out = joined.out;
 
     const std::string log = start();
     netmsgLayer().flush(NetStream::Scheduled);
@@ -581,22 +591,8 @@ TEST_F(LevelStartTest, AHostStartsTheLevelTogetherWithItsClient)
 TEST_F(LevelStartTest, ADedicatedHostsConsoleShowsItGetsInSyncWithItsClientBeforeTheSecondWait)
 {
     ASSERT_TRUE(WriteSetting("MultiPlayer", "levelStartTimeout", "5000"));  // a failure ends soon
-    test::FakeShell clientShell;
-    CNetMsgLayer client{&clientShell};
-    installSessionMessages(client);
-    installSessionMessages(netmsgLayer());
-    client.session().client = true;
-    client.session().localSlot = 1;
-    ToHostTransport back;
-    back.host = &netmsgLayer();
-    client.setTransport(&back);
-    ToClientTransport out;
-    out.client = &client;
-    netmsgLayer().setTransport(&out);
-    NetSessionState& session = netmsgLayer().session();
-    session.host = true;
-    session.players[0].bSlotUsed = 1;
-    session.players[1].bSlotUsed = 1;
+    DirectlyJoinedClient joined;
+    CNetMsgLayer& client = joined.layer;
 
     static std::string console;
     console.clear();

@@ -427,6 +427,23 @@ TEST_F(SecondLevelClientTest, ResearchTeleporterSpawnReserveAndConversionAreAlik
         ADD_FAILURE() << name << " differ after " << d.frames << " frames, first at frame " << d.first;
 }
 
+// The level's slave squad on the host: its slaves and their master.
+struct SlaveSquad {
+    std::vector<_OBJECT*> slaves;
+    _OBJECT* master = nullptr;
+};
+SlaveSquad slaveSquadOfTheLevel()
+{
+    SlaveSquad squad;
+    for (_OBJECT* member : squadMembersOrSelf(findObjectByOpsId(kSlaveSquadId))) {
+        if (member->sGroup == kTypeSlave)
+            squad.slaves.push_back(member);
+        else
+            squad.master = member;
+    }
+    return squad;
+}
+
 // The slave master's squad sends its slaves as a swarm at the trooper squad (the squad's first
 // action, on the host): after every frame each slave's copy walks within a few units of it, in the
 // same operating mode, and is gone when the slave has blown itself up; the troopers' copies keep the
@@ -435,14 +452,9 @@ TEST_F(SecondLevelClientTest, TheSlaveSwarmBlowsUpAtTheTroopersAlikeOnHostAndCli
 {
     announceLevel();
     ASSERT_NO_FATAL_FAILURE(announceNetworks());
-    std::vector<_OBJECT*> slaves;
-    _OBJECT* master = nullptr;
-    for (_OBJECT* member : squadMembersOrSelf(findObjectByOpsId(kSlaveSquadId))) {
-        if (member->sGroup == kTypeSlave)
-            slaves.push_back(member);
-        else
-            master = member;
-    }
+    const SlaveSquad slaveSquad = slaveSquadOfTheLevel();
+    const std::vector<_OBJECT*>& slaves = slaveSquad.slaves;
+    _OBJECT* const master = slaveSquad.master;
     _OBJECT* troopers = findObjectByOpsId(kTroopersId);
     ASSERT_EQ(slaves.size(), 3u);
     ASSERT_NE(master, nullptr);
@@ -526,14 +538,9 @@ TEST_F(SecondLevelClientTest, SentSlavesTakeTheSentSpeedLimitOnHostAndClientAlik
 {
     announceLevel();
     ASSERT_NO_FATAL_FAILURE(announceNetworks());
-    std::vector<_OBJECT*> slaves;
-    _OBJECT* master = nullptr;
-    for (_OBJECT* member : squadMembersOrSelf(findObjectByOpsId(kSlaveSquadId))) {
-        if (member->sGroup == kTypeSlave)
-            slaves.push_back(member);
-        else
-            master = member;
-    }
+    const SlaveSquad slaveSquad = slaveSquadOfTheLevel();
+    const std::vector<_OBJECT*>& slaves = slaveSquad.slaves;
+    _OBJECT* const master = slaveSquad.master;
     _OBJECT* troopers = findObjectByOpsId(kTroopersId);
     ASSERT_EQ(slaves.size(), 3u);
     ASSERT_TRUE(master && troopers);
