@@ -34,6 +34,7 @@
 #include "zqgen_lib/messaging/messagebus.h"
 #include "zqgen_lib/time/perfcounter.h"
 #include "zqgen_lib/tests/capturelog.h"
+#include "zqscript_lib/tests/scriptsettle.h"
 
 #include <gtest/gtest.h>
 
@@ -685,9 +686,12 @@ TEST_F(MenuScriptTextTest, WhileALevelRunsCommand60RunsInTheGameScript)
     testing::internal::CaptureStdout();
     shellScripts().menu.engine().process(10);
     const bool gameScript = InitGameScript("t60");
-    shellScripts().game.engine().process(10);
+    // The level script's global is declared once its first line has run: a slice of wall-clock
+    // time may end before that on a loaded machine.
+    const bool settled = gameScript && zq::test::processUntilSettled(shellScripts().game.engine());
     const std::string started = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(gameScript) << started;
+    ASSERT_TRUE(settled) << started;
     const auto command60 = [] {
         _datastream payload(64);
         payload << int32_t(GCC_RUNSCRIPTTEXT);
